@@ -1,0 +1,261 @@
+// The Windows build run as a user of Windows would run it, under Wine on the
+// test script's Xvfb: full screen until a key, the preview inside another
+// program's window, the settings dialog and its OK, Print Screen, and a
+// stored display mode switched to and put back (also after a kill). The
+// pictures are read back from the X screen; with EMBERHALL_PICTURES set they
+// are written there for looking at.
+#include "x11/ProgramFixture.h"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "platform/PictureFiles.h"
+#include "x11/ExtraMode.h"
+#include "x11/ScreenPicture.h"
+
+using namespace emberhall;
+using namespace emberhall::test;
+
+namespace {
+
+const char* const kUserKey = "HKCU\\Software\\Korvell Software\\Emberhall 1";
+const char* const kMachineKey = "HKLM\\Software\\Korvell Software\\Emberhall 1";
+
+// The screen's regions at 1280 x 1024, as in the Linux build's picture test.
+constexpr TRect kHearth{560, 620, 720, 800};
+constexpr TRect kFlame{520, 500, 760, 800};
+constexpr TRect kTopLeft{0, 0, 80, 80};
+constexpr TRect kTopRight{1200, 0, 1280, 80};
+
+std::string Environment(const char* Name) {
+  const char* v = std::getenv(Name);
+  return v ? v : "";
+}
+
+// A command of Wine's, quoted for the shell.
+std::string Wine(const std::string& Args) { return "wine " + Args + " 2>/dev/null"; }
+
+std::string Quoted(const std::string& S) { return "'" + S + "'"; }
+
+// The top-level X window whose name is Name (Wine names its windows' frames
+// by their captions), or 0.
+Window FindNamed(Display* D, Window Parent, const std::string& Name) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(D, Parent, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(D, children[i], &name) && name) {
+      if (Name == name) found = children[i];
+      XFree(name);
+    }
+    if (!found) found = FindNamed(D, children[i], Name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+class WineProgramTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    scr = Environment("EMBERHALL_WIN_PROGRAM");
+    host = Environment("EMBERHALL_WIN_PREVIEW_HOST");
+    ASSERT_TRUE(std::filesystem::exists(scr)) << "EMBERHALL_WIN_PROGRAM: " << scr;
+    ASSERT_FALSE(Environment("WINEPREFIX").empty()) << "runs in the test script's Wine prefix";
+    program = "/usr/bin/wine";
+    errorFile = work.File("stderr");
+    ForgetSettings();
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      WaitEnd(std::chrono::milliseconds(5000));
+    }
+    ForgetSettings();
+    ProgramTest::TearDown();
+  }
+  static void ForgetSettings() {
+    for (const char* key : {kUserKey, kMachineKey}) RunCommand(Wine("reg delete " + Quoted(key) + " /f"));
+  }
+  static void Store(const char* Key, const std::string& Name, const std::string& Value) {
+    const TCommandRun r =
+        RunCommand(Wine("reg add " + Quoted(Key) + " /v " + Name + " /t REG_SZ /d " + Quoted(Value) + " /f"));
+    ASSERT_EQ(r.Status, 0) << r.Output;
+  }
+  static std::string Query(const char* Key) { return RunCommand(Wine("reg query " + Quoted(Key))).Output; }
+
+  TPicture Screen() { return GrabWindow(probe, DefaultRootWindow(probe)); }
+  // Waits (up to 60 s: Wine and the software renderer start slowly) until
+  // the flame burns bright on the hearth. The screen as it was last read.
+  TPicture WaitForFlame() {
+    TPicture p;
+    for (int i = 0; i < 240; ++i) {
+      p = Screen();
+      if (CountAtLeast(p, kHearth, 200, 120, 0) > 400) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return p;
+  }
+  TScreenState WaitScreenState(const TScreenState& Wanted) {
+    TScreenState s;
+    for (int i = 0; i < 150 && (s = ScreenState()) != Wanted; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return s;
+  }
+
+  std::string scr, host;
+};
+
+TEST_F(WineProgramTest, FullScreenShowsTheBurningFireplaceAndEndsOnAKey) {
+  const TPicture before = Screen();
+  Start({scr, "/s"});
+  const TPicture first = WaitForFlame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const TPicture second = Screen();
+  Save(first, "wine-fullscreen-1");
+  Save(second, "wine-fullscreen-2");
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10)), -1) << "runs until a key";
+  Press(XK_space);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const TPicture after = Screen();
+
+  ASSERT_EQ(first.W, 1280);
+  ASSERT_EQ(first.H, 1024);
+  for (const TPicture* p : {&first, &second}) {
+    const auto hearth = Mean(*p, kHearth);
+    for (TRect corner : {kTopLeft, kTopRight}) {
+      EXPECT_GT(Brightness(*p, kHearth), Brightness(*p, corner) + 40);
+      const auto c = Mean(*p, corner);
+      EXPECT_GT(hearth[0] - hearth[2], c[0] - c[2]);  // warmer: more red over blue
+    }
+    EXPECT_GT(CountAtLeast(*p, kHearth, 200, 120, 0), 150) << "a bright flame in the middle";
+  }
+  EXPECT_GT(CountDiffering(first, second, kFlame), 500) << "the flame moves";
+  EXPECT_EQ(CountDiffering(before, after, {0, 0, 1280, 1024}), 0) << "the screen is as before";
+}
+
+TEST_F(WineProgramTest, PrintScreenWritesASnapshotBesideTheRun) {
+  Start({scr, "/s"});
+  WaitForFlame();
+  Press(XK_Print);
+  const std::string file = work.File("emberhall1.jpg");
+  for (int i = 0; i < 250 && !std::filesystem::exists(file); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(file));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // written whole
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10)), -1) << "the run goes on";
+  Press(XK_Return);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0);
+  const TBitmap snapshot = LoadBitmapJPEG(file);
+  EXPECT_EQ(snapshot.Width, 1280);
+  EXPECT_EQ(snapshot.Height, 1024);
+}
+
+TEST_F(WineProgramTest, PreviewDrawsIntoAnotherProgramsWindowAndEndsWithIt) {
+  ASSERT_TRUE(std::filesystem::exists(host)) << host;
+  FILE* out = popen((Wine(Quoted(host) + " " + Quoted(scr) + " 12")).c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  Window w = 0;
+  for (int i = 0; i < 200 && !w; ++i) {
+    w = FindNamed(probe, DefaultRootWindow(probe), "Emberhall preview host");
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(w, 0u);
+  TPicture p;
+  for (int i = 0; i < 40; ++i) {  // up to 10 s of the host's 12
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    p = GrabWindow(probe, w);
+    if (p.W >= 320 && CountAtLeast(p, {100, 140, 220, 230}, 200, 120, 0) > 30) break;
+  }
+  Save(p, "wine-preview");
+  std::string report;
+  char line[256];
+  while (fgets(line, sizeof(line), out)) report += line;
+  const int status = pclose(out);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_NE(report.find("ended 0"), std::string::npos) << report;
+  ASSERT_GE(p.W, 320);
+  ASSERT_GE(p.H, 240);
+  EXPECT_GT(CountAtLeast(p, {100, 140, 220, 230}, 200, 120, 0), 30) << "the flame in the preview";
+}
+
+TEST_F(WineProgramTest, SettingsDialogShowsThePreviewAndOKStoresTheValues) {
+  Start({scr, "/c"});
+  Window w = 0;
+  for (int i = 0; i < 300 && !w; ++i) {
+    w = FindNamed(probe, DefaultRootWindow(probe), "Emberhall");
+    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(w, 0u) << ReadFile(errorFile);
+  TPicture p;
+  for (int i = 0; i < 60; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    p = GrabWindow(probe, w);
+    if (CountAtLeast(p, {0, 0, p.W, p.H}, 200, 120, 0) > 100) break;
+  }
+  Save(p, "wine-dialog");
+  EXPECT_GT(CountAtLeast(p, {0, 0, p.W, p.H}, 200, 120, 0), 100) << "the preview's flame";
+  EXPECT_EQ(Query(kUserKey).find("FlameColor"), std::string::npos) << "nothing stored before OK";
+  Press(XK_Return);  // OK is the default button
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
+  const std::string stored = Query(kUserKey);
+  for (const char* name : {"FireplaceType", "FlameColor", "ClockMode"})
+    EXPECT_NE(stored.find(name), std::string::npos) << name << " in\n" << stored;
+}
+
+class WineDisplayModeTest : public WineProgramTest {
+ protected:
+  void SetUp() override {
+    WineProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    extra = std::make_unique<TExtraMode>("emberhall_wine_800x600",
+                                         "40.00 800 840 968 1056 600 601 605 628 +hsync +vsync");
+    desktop = ScreenState();
+    ASSERT_GT(desktop.Width, 800);
+    Store(kMachineKey, "DesktopOnly", "0");
+    Store(kMachineKey, "FullScreenMode", "800x600x32");
+  }
+  void TearDown() override {
+    WineProgramTest::TearDown();
+    if (extra) {
+      RestoreScreen(desktop);
+      extra.reset();
+    }
+  }
+  std::unique_ptr<TExtraMode> extra;
+  TScreenState desktop;
+};
+
+TEST_F(WineDisplayModeTest, AStoredModeIsSwitchedToAndPutBack) {
+  Start({scr, "/s"});
+  EXPECT_EQ(WaitScreenState({800, 600, 0, 0}).Width, 800) << ReadFile(errorFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Press(XK_space);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
+  EXPECT_EQ(WaitScreenState(desktop), desktop);
+}
+
+TEST_F(WineDisplayModeTest, AKilledRunsModeIsPutBackByTheNextStart) {
+  Start({scr, "/s"});
+  ASSERT_EQ(WaitScreenState({800, 600, 0, 0}).Width, 800) << ReadFile(errorFile);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  kill(pid, SIGKILL);
+  WaitEnd(std::chrono::milliseconds(5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  const TScreenState afterKill = ScreenState();
+  // The next start, in the dialog's mode, switches nothing itself.
+  Start({scr, "/c"});
+  const TScreenState next = WaitScreenState(desktop);
+  Signal(SIGKILL);
+  WaitEnd(std::chrono::milliseconds(5000));
+  EXPECT_EQ(next, desktop) << "after the kill the screen was " << afterKill;
+}
+
+}  // namespace
