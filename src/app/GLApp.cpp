@@ -19,6 +19,7 @@ int HighWord(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 const char* const kColorDepthMessage =
     "Warning! This Program needs High Color (16 bits) or True Color (32 bits) to work in Preview Mode.\r\n"
     " Change the Color Depth of your Windows Desktop to run it!";
+const char* const kNoDisplayMessage = "No display could be opened: there is no screen to draw on.";
 const char* const kAccelerationMessage =
     "In this screen mode, hardware acceleration was not detected! The program runs in Software Rendering mode with "
     "lower performance and quality! You need to update your video drivers. See the HELP for more details.";
@@ -145,17 +146,28 @@ void TCustomGLWindow::WndProc(TMessage& M) {
 // ---- TCustomAppOpenGL ----
 
 void TCustomAppOpenGL::SetGeneric(bool Value) {
-  if (Value == Generic || !Active || !Application || !Application->Window) {
+  if (Value == Generic) return;
+  // The system's software renderer for the libraries and connections opened from now on.
+  if (!LibrariesLoaded) {
+    SelectSoftwareRenderer(Value);
     TCustomOpenGL::SetGeneric(Value);
     return;
   }
-  TCustomGLWindow* window = Application->Window;
-  window->DestroyHandle();  // stops OpenGL through the window's destruction notice
+  // A window made with a format of the other list cannot take one of this
+  // list: it is made again, and the libraries are loaded again.
+  TCustomGLWindow* window = Application ? Application->Window : nullptr;
+  const bool hadHandle = window && window->HandleAllocated();
+  if (hadHandle) window->DestroyHandle();  // stops OpenGL through the window's destruction notice
+  StopContext();
+  ForgetFormats();
   UnloadLibraries();
-  // The system's software renderer for the libraries and connections opened from now on.
   SelectSoftwareRenderer(Value);
   TCustomOpenGL::SetGeneric(Value);
-  window->CreateHandle();
+  if (hadHandle) window->CreateHandle();
+}
+
+void TCustomAppOpenGL::BeforeLoadLibraries() {
+  if (Application) Application->ReadRendererSetting();
 }
 
 // ---- TCustomGLApplication ----
@@ -190,6 +202,7 @@ void TCustomGLApplication::Notification(TComponent* AComponent, TOperation Opera
 }
 
 void TCustomGLApplication::Start() {
+  if (!Platform().Windows->ScreenWindow()) throw Exception(kNoDisplayMessage);
   if (Display) {
     const TScreenMode& desktop = Display->GetDesktopMode();
     if (Display->ColorDepths.empty() || (desktop.ColorDepth != 16 && desktop.ColorDepth != 32))
@@ -400,7 +413,12 @@ void TCustomGLApplication::SaveSnapShot(const std::string& FileName) {
   // The back buffer still holds the frame just shown.
   Context->ScreenShot.Capture(Window->Width, Window->Height);
   const std::string name = NumberedSnapShotName(FileName, Context->ScreenShot.Count);
-  SaveSnapShotFile(name, BitmapFromCapture(Context->ScreenShot));
+  try {
+    SaveSnapShotFile(name, BitmapFromCapture(Context->ScreenShot));
+  } catch (const std::exception& e) {
+    // A folder that cannot be written costs the picture, not the run.
+    std::fprintf(stderr, "%s: the snapshot %s was not written: %s\n", Title.c_str(), name.c_str(), e.what());
+  }
 }
 
 void TCustomGLApplication::PresentFrame() {
@@ -478,12 +496,20 @@ void TCustomGLApplication::ReadDisplaySettings() {
   DisplaySettingsLoaded = true;
 }
 
+void TCustomGLApplication::ReadRendererSetting() {
+  if (RendererSettingLoaded || Designing() || !Context) return;
+  RendererSettingLoaded = true;
+  SetMachineWide(true);
+  ScrambledNames = false;
+  if (ReadOptionBool("SoftwareRenderer", false)) Context->SetGeneric(true);
+}
+
 void TCustomGLApplication::LoadOptions() {
   if (Designing()) return;
   ReadDisplaySettings();
   if (Context) {
     Context->SwapInterval = ReadOptionBool("WaitSync", Context->SwapInterval != 0) ? 1 : 0;
-    if (ReadOptionBool("SoftwareRenderer", false)) Context->SetGeneric(true);
+    ReadRendererSetting();
   }
   FrameRateLimit = ReadOptionInteger("FrameRateLimit", FrameRateLimit);
   if (FrameRateLimit < 0 || FrameRateLimit > TFramePacer::MaxLimit) {

@@ -76,14 +76,19 @@ class TGLWindow : public TCustomGLWindow {
   using TCustomGLWindow::TCustomGLWindow;
 };
 
-// The rendering context of an application; switching the software renderer
-// while a context is live re-creates the window.
+// The rendering context of an application. The stored software-renderer
+// choice is read before the libraries load, so the first format and window
+// visual already come from the right list; switching the renderer once the
+// libraries are loaded re-creates the window.
 class TCustomAppOpenGL : public TCustomOpenGL {
  public:
   explicit TCustomAppOpenGL(TCustomGLApplication* AApplication) : Application(AApplication) {}
   void SetGeneric(bool Value) override;
 
   TCustomGLApplication* Application;
+
+ protected:
+  void BeforeLoadLibraries() override;
 };
 
 class TCustomGLDisplay : public TCustomDisplayControl {
@@ -126,6 +131,8 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   void SaveSnapShot(const std::string& FileName);
   void PresentFrame();
   void CheckAcceleration();
+  // Applies the stored software-renderer choice once (before the first library load).
+  void ReadRendererSetting();
   bool IsFullScreen() const { return Display && Display->FullScreen; }
   void SetDisplay(TCustomGLDisplay* ADisplay);
   void SetWindow(TCustomGLWindow* AWindow);
@@ -147,6 +154,9 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   TViewportEvent OnResizeViewport;
   bool TerminateOnClose = false;
   bool DisplaySettingsLoaded = false;
+  // The stored software-renderer choice has been applied (before the first
+  // library load, or by LoadOptions).
+  bool RendererSettingLoaded = false;
   TNotifyEvent OnSnapShot;
   // Frames per second at most (stored beside WaitSync); 0 draws as fast as
   // the loop can. A value given on the command line replaces it for one run

@@ -105,6 +105,7 @@ TCustomOpenGL::~TCustomOpenGL() {
 
 void TCustomOpenGL::LoadLibraries() {
   if (LibrariesLoaded) return;
+  BeforeLoadLibraries();
   LoadOpenGL(DefaultOpenGLLibrary);
   try {
     LoadGLU(DefaultGLULibrary);
@@ -180,9 +181,11 @@ int32_t TCustomOpenGL::FindFormat(const TGLPixelFormat& Requirement) {
   return FindFormatIn(FormatsInUse(), Requirement);
 }
 
+// Each list gets its own choice: a position of one list means another format,
+// or none, in the other.
 void TCustomOpenGL::ChooseFormats() {
-  if (AcceleratedFormatIndex == -1) AcceleratedFormatIndex = FindFormat(DefaultPixelFormat());
-  if (GenericFormatIndex == -1) GenericFormatIndex = FindFormat(DefaultPixelFormat());
+  if (AcceleratedFormatIndex == -1) AcceleratedFormatIndex = FindFormatIn(AcceleratedFormats, DefaultPixelFormat());
+  if (GenericFormatIndex == -1) GenericFormatIndex = FindFormatIn(GenericFormats, DefaultPixelFormat());
 }
 
 unsigned long TCustomOpenGL::ChooseVisual() {
@@ -198,12 +201,22 @@ void TCustomOpenGL::StartContext(const TGLDeviceContext& DC) {
   EnumerateFormats(DC);
   ChooseFormats();
   CreateRenderingContext(DC);
-  Version = glGetString && glGetString(GL_VERSION) ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : "";
-  Renderer.clear();
-  Vendor.clear();
-  Extensions = SplitNames(glGetString ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr);
-  WGLExtensions = SplitNames(GLPlatform().ExtensionsString(DC));
-  DisplayLists.BuildAll();
+  try {
+    Version = glGetString && glGetString(GL_VERSION) ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : "";
+    Renderer.clear();
+    Vendor.clear();
+    Extensions = SplitNames(glGetString ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr);
+    WGLExtensions = SplitNames(GLPlatform().ExtensionsString(DC));
+    DisplayLists.BuildAll();
+  } catch (...) {
+    // A start that fails half-way leaves nothing behind for the next one.
+    DisplayLists.DeleteAll();
+    ReleaseRenderingContext();
+    ClearExtensions();
+    GLPlatform().ClearExtensions();
+    ForgetFormats();
+    throw;
+  }
   Active = true;
 }
 
@@ -226,7 +239,10 @@ void TCustomOpenGL::CreateRenderingContext(const TGLDeviceContext& DC) {
     throw Exception("Create RC failed: Context is not created!");
   }
   FContextDC = DC;
-  platform.MakeCurrent(DC, RenderingContext);
+  if (!platform.MakeCurrent(DC, RenderingContext)) {
+    ReleaseRenderingContext();
+    throw Exception("Create RC failed: Context is not made current!");
+  }
   ContextCreated();
 }
 
@@ -259,10 +275,17 @@ void TCustomOpenGL::StopContext() {
   ReleaseRenderingContext();
   ClearExtensions();
   GLPlatform().ClearExtensions();
+  ForgetFormats();
+  // The renderer's texts belong to the context just released.
+  Renderer.clear();
+  Vendor.clear();
+  Active = false;
+}
+
+void TCustomOpenGL::ForgetFormats() {
   AcceleratedFormats.clear();
   GenericFormats.clear();
   FormatsEnumerated = false;
-  Active = false;
 }
 
 void TCustomOpenGL::SwapFrame(const TGLDeviceContext& DC) {

@@ -48,7 +48,8 @@ class TCustomOpenGL {
 
   // Loads the libraries when needed, enumerates and chooses, creates the
   // context on DC and makes it current. Raises the loader's error or one of
-  // the five "Create RC failed: ..." errors; Active stays false then.
+  // the "Create RC failed: ..." errors; Active stays false then, and a start
+  // that fails after the context was made releases it again.
   void StartContext(const TGLDeviceContext& DC);
   void StopContext();
   void UnloadLibraries();
@@ -72,6 +73,8 @@ class TCustomOpenGL {
   int32_t FindFormat(const TGLPixelFormat& Requirement);
   void EnumerateFormats(const TGLDeviceContext& DC);
   void EnsureFormats();
+  // Empties both format lists (the chosen positions stay).
+  void ForgetFormats();
   // The X visual a window must be created with so that the format this
   // context will choose can be set on it (0 when no format is chosen).
   unsigned long ChooseVisual();
@@ -103,6 +106,8 @@ class TCustomOpenGL {
 
  protected:
   void LoadLibraries();
+  // Called before the libraries are loaded, while no format is known yet.
+  virtual void BeforeLoadLibraries() {}
   std::vector<TGLPixelFormat>& FormatsInUse();
   void ChooseFormats();
   void CreateRenderingContext(const TGLDeviceContext& DC);

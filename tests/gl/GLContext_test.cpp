@@ -30,7 +30,7 @@ TGLPixelFormat Format(int color, int depth, int stencil, int alpha, int accum, b
 class TFakeGLPlatform : public IGLPlatform {
  public:
   std::vector<TPixelFormatDescriptor> formats;
-  bool setPixelFormatWorks = true, paletteWorks = true, contextWorks = true;
+  bool setPixelFormatWorks = true, paletteWorks = true, contextWorks = true, makeCurrentWorks = true;
   int swaps = 0, contextsAlive = 0;
   std::vector<TPaletteEntry> palette;
   unsigned long chosenVisual = 0;
@@ -54,7 +54,7 @@ class TFakeGLPlatform : public IGLPlatform {
     ++contextsAlive;
     return this;
   }
-  bool MakeCurrent(const TGLDeviceContext&, HGLRC) override { return true; }
+  bool MakeCurrent(const TGLDeviceContext&, HGLRC rc) override { return !rc || makeCurrentWorks; }
   void DeleteContext(const TGLDeviceContext&, HGLRC) override { --contextsAlive; }
   void LoadExtensions() override {}
   void ClearExtensions() override {}
@@ -216,6 +216,54 @@ TEST(CustomOpenGL, TheFiveStartErrors) {
   }
 }
 
+// Accelerated and generic formats in different orders: each list has its
+// own choice, so the software renderer gets a format of its own list and the
+// window the visual that goes with it, whichever list was asked first.
+TEST(CustomOpenGL, EachFormatListKeepsItsOwnChoice) {
+  for (const bool genericFirst : {true, false}) {
+    TFakeDevice device;
+    device.platform.formats = {Descriptor(16, 16, false, 1), Descriptor(32, 16, true, 2), Descriptor(32, 16, false, 3)};
+    TCustomOpenGL gl;
+    gl.SetGeneric(genericFirst);
+    EXPECT_EQ(gl.ChooseVisual(), genericFirst ? 2u : 3u);
+    gl.SetGeneric(!genericFirst);
+    EXPECT_EQ(gl.ChooseVisual(), genericFirst ? 3u : 2u);
+    gl.StartContext({});
+    EXPECT_EQ(device.platform.chosenVisual, genericFirst ? 3u : 2u);
+    EXPECT_EQ(gl.AcceleratedFormatIndex, 1);
+    EXPECT_EQ(gl.GenericFormatIndex, 0);
+  }
+}
+
+// A context that cannot be made current, or a start that fails after the
+// context exists, leaves nothing alive, and the next start begins clean.
+TEST(CustomOpenGL, AStartThatFailsLateReleasesTheContext) {
+  TFakeDevice device;
+  device.platform.formats = {Descriptor(32, 16, false, 5)};
+  TCustomOpenGL gl;
+  device.platform.makeCurrentWorks = false;
+  try {
+    gl.StartContext({});
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Create RC failed: Context is not made current!");
+  }
+  EXPECT_FALSE(gl.Active);
+  EXPECT_EQ(device.platform.contextsAlive, 0);
+  device.platform.makeCurrentWorks = true;
+  TGLDisplayList* list = gl.DisplayLists.Add();
+  list->OnBuild = [](TGLDisplayList*) { throw Exception("no lists today"); };
+  EXPECT_THROW(gl.StartContext({}), Exception);
+  EXPECT_FALSE(gl.Active);
+  EXPECT_EQ(device.platform.contextsAlive, 0);
+  EXPECT_FALSE(gl.FormatsEnumerated);
+  list->OnBuild = nullptr;
+  gl.StartContext({});
+  EXPECT_TRUE(gl.Active);
+  EXPECT_EQ(device.platform.contextsAlive, 1);
+  gl.StopContext();
+}
+
 TEST(Loader, MessagesAndOneHandleAtATime) {
   try {
     LoadOpenGL("libNoSuchGL.so.7");
@@ -274,8 +322,13 @@ TEST_F(GLContext, StartsOnTheRealDisplay) {
   EXPECT_TRUE(ExtensionSupported("GL_ARB_multi"));  // a prefix counts
   EXPECT_FALSE(ExtensionSupported("GL_NO_SUCH_extension"));
   EXPECT_NE(emberhall::glActiveTextureARB, nullptr);
-  // The software renderer's formats are all generic here.
-  EXPECT_TRUE(OpenGL->IsGeneric());
+  // Every config serves the software renderer too, unless the environment
+  // forced it for all of them.
+  EXPECT_EQ(OpenGL->IsGeneric(), SoftwareForcedByUser());
+  if (!SoftwareForcedByUser()) {
+    EXPECT_FALSE(OpenGL->AcceleratedFormats.empty());
+    EXPECT_GE(OpenGL->GenericFormats.size(), OpenGL->AcceleratedFormats.size());
+  }
 
   emberhall::glClearColor(1, 0, 0, 1);
   emberhall::glClear(GL_COLOR_BUFFER_BIT);
@@ -289,6 +342,13 @@ TEST_F(GLContext, StartsOnTheRealDisplay) {
   OpenGL->SetPerspectiveCorrection(false);
   emberhall::glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
   EXPECT_EQ(hint, GL_FASTEST);
+
+  // A stopped context has no renderer to name.
+  OpenGL->StopContext();
+  EXPECT_EQ(OpenGL->GetRenderer(), "");
+  EXPECT_EQ(OpenGL->GetVendor(), "");
+  OpenGL->StartContext(DC);
+  EXPECT_FALSE(OpenGL->GetRenderer().empty());
 }
 
 TEST_F(GLContext, SwapIntervalIsAppliedBeforeEverySwap) {

@@ -163,6 +163,14 @@ TEST_F(GLObjects, TextureUploadUpdateAndReupload) {
   GLint unit = 0;
   gl::glGetIntegerv(GL_ACTIVE_TEXTURE_ARB, &unit);
   EXPECT_EQ(unit, GL_TEXTURE0_ARB);
+
+  // A new context knows none of the old names: the texture is sent again.
+  OpenGL->StopContext();
+  EXPECT_FALSE(t->Uploaded);
+  OpenGL->StartContext(DC);
+  t->Use();
+  EXPECT_TRUE(gl::glIsTexture(t->GLName));
+  EXPECT_EQ(ReadTexture(t, 0, GL_BGRA_EXT, 4), second);
 }
 
 TEST_F(GLObjects, MipmapFilterBuildsEveryLevel) {

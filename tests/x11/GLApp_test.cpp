@@ -262,7 +262,6 @@ TEST_F(GLAppTest, ForeignParentSizeAndSoftwareSwitch) {
   Passes(4);
   EXPECT_EQ(events, (std::vector<std::string>{"stop", "start", "resize 240x180"}));
   gl->Context->SetGeneric(generic);
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   XDestroyWindow(other, parent);
 }
 

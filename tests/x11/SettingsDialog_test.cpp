@@ -236,3 +236,67 @@ TEST_F(SettingsDialogProgram, SigtermEndsTheProgramAlsoWhileTheAboutBoxIsOpen) {
   Signal(SIGTERM);
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(3000)), 0);
 }
+
+// Each Preview watches the mouse afresh: a position seen in an earlier one
+// must not end the next at its first small move.
+TEST_F(SettingsDialogProgram, ASecondPreviewIgnoresWhereTheMouseWasInTheFirst) {
+  WriteFile(config.File("machine/Software/Korvell Software/Emberhall 1.ini"), "MouseMoveExit=-1\n");
+  ASSERT_TRUE(OpenDialog());
+  const int x = dialogX + layout::ButtonPreview.CenterX(), y = dialogY + layout::ButtonPreview.CenterY();
+  auto moveTo = [&](int X, int Y) {
+    XTestFakeMotionEvent(probe, -1, X, Y, CurrentTime);
+    XSync(probe, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  };
+  Click(layout::ButtonPreview);
+  ASSERT_TRUE(WaitFullScreen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 1; i <= 7; ++i) moveTo(x + i, y + i);  // five ignored, then the reference, then a small move
+  EXPECT_TRUE(KeyboardTaken());
+  Press(XK_space);
+  ASSERT_NE(WaitWindow("Emberhall v1.11"), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Click(layout::ButtonPreview);  // the pointer is back on the button, 7 pixels from that reference
+  ASSERT_TRUE(WaitFullScreen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  moveTo(x + 1, y + 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(KeyboardTaken()) << "the second preview ended on a small move";
+  Press(XK_space);
+  ASSERT_NE(WaitWindow("Emberhall v1.11"), 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  Click(layout::ButtonCancel);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
+}
+
+// The software renderer stored as a user's OK stores it, with no renderer
+// forced by the environment: the fire burns full screen, the dialog opens,
+// and unticking the box stores the choice and the next run starts.
+TEST_F(SettingsDialogProgram, AStoredSoftwareRendererStartsAndCanBeSwitchedOff) {
+  environment = {{"LIBGL_ALWAYS_SOFTWARE", ""}};
+  const std::string machine = config.File("machine/Software/Korvell Software/Emberhall 1.ini");
+  WriteFile(machine, "SoftwareRenderer=-1\n");
+  Start({"/s"});
+  ASSERT_TRUE(WaitFullScreen());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const TPicture hearth = Grab(560, 620, 160, 180);  // where the flame burns at 1280 x 1024
+  Save(hearth, "software-hearth");
+  EXPECT_GT(hearth.Mean(0, 0, 0, 160, 180), 60.0) << "no fire on the hearth";
+  Press(XK_space);
+  ASSERT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
+
+  ASSERT_TRUE(OpenDialog());
+  EXPECT_GT(GrabPreview().Mean(0, 100, 100, 220, 230), 20.0) << "the preview draws nothing";
+  Click(layout::CheckBoxSoftware);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_GT(GrabPreview().Mean(0, 100, 100, 220, 230), 20.0) << "the preview draws nothing after the switch";
+  Click(layout::ButtonOk);
+  ASSERT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
+  const std::string stored = ReadFile(machine);
+  EXPECT_NE(stored.find("SoftwareRenderer=0"), std::string::npos) << stored;
+
+  Start({"/s"});
+  ASSERT_TRUE(WaitFullScreen());
+  Press(XK_space);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
+}

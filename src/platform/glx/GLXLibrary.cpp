@@ -1,6 +1,9 @@
 #include "platform/GLLibrary.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/glx/GLXPlatform.h"
 
 namespace emberhall {
 
@@ -24,9 +27,18 @@ TGLProcResolver FindGLProcResolver(TLibraryHandle Library) {
   return glXGetProcAddressARB ? &ResolveThroughGLX : nullptr;
 }
 
+bool SoftwareForcedByUser() {
+  static const bool forced = [] {
+    const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    return v && *v && std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0;
+  }();
+  return forced;
+}
+
 // Mesa reads this when a library or connection starts.
 void SelectSoftwareRenderer(bool Software) {
-  if (Software) {
+  // The user's own choice in the environment stays in force.
+  if (Software || SoftwareForcedByUser()) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   } else {
     unsetenv("LIBGL_ALWAYS_SOFTWARE");

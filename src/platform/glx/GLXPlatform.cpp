@@ -31,11 +31,6 @@ struct TGLXFunctions {
 // driver unload its renderer while contexts may still refer to it.
 Display* sharedDisplay = nullptr;
 
-bool SoftwareRequested() {
-  const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  return v && *v && std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0;
-}
-
 class TGLXPlatform : public IGLPlatform {
  public:
   void LibraryLoaded(TLibraryHandle Library) override {
@@ -60,9 +55,17 @@ class TGLXPlatform : public IGLPlatform {
     int count = 0;
     GLXFBConfig* configs = F.glXGetFBConfigs(d, DC.Screen, &count);
     if (!configs) return formats;
-    const bool software = SoftwareRequested();
-    for (int i = 0; i < count; ++i) formats.push_back(Describe(d, configs[i], software));
+    const bool forced = SoftwareForcedByUser();
+    for (int i = 0; i < count; ++i) formats.push_back(Describe(d, configs[i], forced));
     XFree(configs);
+    if (!forced) {
+      for (int i = 0; i < count; ++i) {
+        if (formats[static_cast<size_t>(i)].Generic) continue;
+        TPixelFormatDescriptor software = formats[static_cast<size_t>(i)];
+        software.Generic = true;
+        formats.push_back(software);
+      }
+    }
     return formats;
   }
 
