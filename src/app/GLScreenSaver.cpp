@@ -191,7 +191,16 @@ bool TGLScreenSaver::PasswordProtected() {
   try {
     const auto key = OpenOptionsKey(TStoreRoot::CurrentUser, "Control Panel\\desktop", true);
     if (!key->Exists() || !key->ValueExists("ScreenSaveUsePassword")) return false;
-    return StrToInt(key->ReadString("ScreenSaveUsePassword")) != 0;
+    const std::string text = key->ReadString("ScreenSaveUsePassword");
+    int32_t value = 0;
+    if (TryStrToInt(text, value)) return value != 0;
+    // A value that is no number may mean "yes": the safe reading guards the session.
+    if (!FPasswordValueReported) {
+      FPasswordValueReported = true;
+      std::fprintf(stderr, "%s: the password setting '%s' in %s is no number; the password is asked for\n",
+                   Title.c_str(), text.c_str(), key->FileName().c_str());
+    }
+    return true;
   } catch (const EOSError&) {
     return false;
   }
@@ -298,6 +307,9 @@ void TGLScreenSaver::LeavePowerToTheDaemon() {
 
 void TGLScreenSaver::DisplayChanged() {
   const bool fullScreen = Display && Display->FullScreen;
+  // Each full-screen run watches the mouse afresh: a position kept from an
+  // earlier preview would end this one at the first small move.
+  if (fullScreen) ResetMouseWatch();
   SetCursorHidden(fullScreen);
   TCustomGLApplication::DisplayChanged();
   SetCursorHidden(fullScreen);

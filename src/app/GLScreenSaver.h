@@ -66,6 +66,7 @@ class TGLScreenSaver : public TCustomGLApplication {
 
  protected:
   uint32_t FLastParentCheck = 0;
+  bool FPasswordValueReported = false;  // an unreadable password setting is reported once a run
   // The program's file name as mode detection sees it (tests may set it).
   virtual std::string ProgramName() const;
   bool IsExitMessage(const TMsg& Msg);

@@ -176,3 +176,28 @@ TEST_F(ProgramPasswordTest, KillingTheHelperMidCheckKeepsTheSaver) {
   Signal(SIGTERM);
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(3000)), 0);
 }
+
+// A stored setting that is no number is read the safe way: the password is
+// asked for, and one line says which value in which file was not understood.
+TEST_F(ProgramPasswordTest, ASettingThatIsNoNumberStillAsks) {
+  const std::string desktop = config.File("user/Control Panel/desktop.ini");
+  WriteFile(desktop, "ScreenSaveUsePassword=yes\n");
+  errorFile = work.File("stderr");
+  Start({"/s"});
+  ASSERT_TRUE(WaitFullScreen());
+  Press(XK_space);
+  ASSERT_TRUE(WaitPrompt(true, std::chrono::milliseconds(3000)));
+  Press(XK_Escape);
+  ASSERT_TRUE(WaitPrompt(false, std::chrono::milliseconds(3000)));
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(300)), -1);
+  Press(XK_space);
+  ASSERT_TRUE(WaitPrompt(true, std::chrono::milliseconds(3000)));
+  Type(kPassword);
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(6000)), 0);
+  EXPECT_FALSE(KeyboardTaken());
+  const std::string said = ReadFile(errorFile);
+  const size_t line = said.find("the password setting 'yes'");
+  ASSERT_NE(line, std::string::npos) << said;
+  EXPECT_EQ(said.find("the password setting", line + 1), std::string::npos) << "said more than once: " << said;
+  EXPECT_NE(said.find(desktop), std::string::npos) << said;
+}
