@@ -1,5 +1,6 @@
 // Arbitrary bytes as a scene description: read plain and scrambled into a
-// scene (without touching files or resources), written back and re-read.
+// scene (without touching files or resources), animated once, written back
+// and re-read.
 // Built as a libFuzzer target with EMBERHALL_FUZZ_MAIN; the tests replay the
 // corpus through the same function.
 #include <cstddef>
@@ -30,6 +31,7 @@ void LoadSceneDescriptionBytes(const uint8_t* Data, size_t Size) {
     } catch (const Exception&) {
       // A refused description: the tree keeps what was built.
     }
+    scene.Animate(0.01f);  // walks every Visual reference that animation follows
     TResourceLoader writer;
     writer.MainScene = &scene;
     writer.Section = scene.Name;

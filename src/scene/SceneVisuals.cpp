@@ -1,12 +1,45 @@
 #include "scene/SceneVisuals.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "gl/OGL.h"
+#include "platform/SysUtils.h"
 #include "scene/ResourceLoader.h"
 
 namespace emberhall {
 
 namespace {
 const char* const kVisualOptionNames[] = {"Position", "Rotation", "Scale"};
+
+// What drawing or animating an object passes on to: a visual object's or a
+// visual list's Visual, any other list's items.
+void CollectDelegates(TMainObject* Object, std::vector<TMainObject*>& Out) {
+  if (auto* v = dynamic_cast<TMainVisualObject*>(Object)) {
+    if (v->Visual) Out.push_back(v->Visual);
+  } else if (auto* l = dynamic_cast<TMainVisualObjectList*>(Object)) {
+    if (l->Visual) Out.push_back(l->Visual);
+  } else if (auto* list = dynamic_cast<TMainList*>(Object)) {
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (TMainObject* item = list->GetItem(i)) Out.push_back(item);
+  }
+}
+
+// A Visual that leads back to its object would draw it without end: such a
+// description is refused when the reference is read.
+void RefuseVisualCycle(TMainObject* Self, TMainObject* Visual, const char* ClassName) {
+  std::vector<TMainObject*> pending{Visual};
+  std::unordered_set<TMainObject*> seen;
+  while (!pending.empty()) {
+    TMainObject* next = pending.back();
+    pending.pop_back();
+    if (next == Self)
+      throw Exception(std::string(ClassName) + ".LoadFromLoader error: the Visual of " + Self->Name +
+                      " leads back to " + Self->Name);
+    if (!seen.insert(next).second) continue;
+    CollectDelegates(next, pending);
+  }
+}
 }  // namespace
 
 std::string VisualOptionsToStr(uint8_t Options) { return SetToText(Options, kVisualOptionNames, 3, "[]"); }
@@ -64,7 +97,9 @@ void TMainVisualObject::LoadFromLoader(TResourceLoader& Loader) {
   Angles = Loader.ReadVector("Angles", Angles);
   // An absent key means the usual placement, not the current options.
   VisualOptions = StrToVisualOptions(Loader.ReadString("VisualOptions", "[Position,Rotation]"));
-  Visual = Loader.ReadReference("Visual", Visual);
+  TMainObject* visual = Loader.ReadReference("Visual", Visual);
+  if (visual) RefuseVisualCycle(this, visual, ClassName());
+  Visual = visual;
 }
 
 // ---- TMainVisualObjectList ----
@@ -103,7 +138,9 @@ void TMainVisualObjectList::SaveToLoader(TResourceLoader& Loader) {
 
 void TMainVisualObjectList::LoadFromLoader(TResourceLoader& Loader) {
   TResource::LoadFromLoader(Loader);
-  Visual = Loader.ReadReference("Visual", Visual);
+  TMainObject* visual = Loader.ReadReference("Visual", Visual);
+  if (visual) RefuseVisualCycle(this, visual, ClassName());
+  Visual = visual;
 }
 
 // ---- layers ----

@@ -416,11 +416,28 @@ TEST_F(ResourceLoaderTest, HostileDescriptionsEndWithAnErrorQuickly) {
        "Cannot read /dev/zero"},
       {"a huge count", "[MainScene]\nCount=2000000000\nCapacity=2000000000\n",
        "TResourceLoader.CreateObject error: Unknown Object Type! for MainScene1"},
+      {"a visual object that shows itself",
+       "[MainScene]\nCount=1\n[MainScene1]\nType=TMainVisualObject\nName=Mirror\nProcessOptions=[Render,Animation]\n"
+       "Visual=Mirror\n",
+       "TMainVisualObject.LoadFromLoader error: the Visual of Mirror leads back to Mirror"},
+      {"a visual object that shows the list around its own list",
+       "[MainScene]\nCount=1\n[MainScene1]\nType=TResource\nName=Outer\nProcessOptions=[Render,Animation]\nCount=1\n"
+       "[Outer1]\nType=TResource\nName=Inner\nCount=1\n[Inner1]\nType=TMainVisualObject\nName=Seat\nVisual=Outer\n",
+       "TMainVisualObject.LoadFromLoader error: the Visual of Seat leads back to Seat"},
+      {"a visual object that shows the list holding it",
+       "[MainScene]\nCount=1\n[MainScene1]\nType=TResource\nName=Group\nProcessOptions=[Render,Animation]\nCount=1\n"
+       "[Group1]\nType=TMainVisualObject\nName=Seat\nVisual=Group\n",
+       "TMainVisualObject.LoadFromLoader error: the Visual of Seat leads back to Seat"},
+      {"a visual list that shows itself",
+       "[MainScene]\nCount=1\n[MainScene1]\nType=TMainVisualObjectList\nName=Row\nProcessOptions=[Render,Animation]\n"
+       "Visual=Row\n",
+       "TMainVisualObjectList.LoadFromLoader error: the Visual of Row leads back to Row"},
   };
   for (const auto& c : cases) {
     TMainScene scene;
     const std::string error = LoadError(scene, c.Text);
     EXPECT_EQ(error.rfind(c.ErrorStart, 0), 0u) << c.Name << ": " << error;
+    scene.Animate(0.01f);  // what was built before the error is safe to use
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }

@@ -1,0 +1,17 @@
+[MainScene]
+Count=2
+[MainScene1]
+Type=TResource
+Name=Stage
+ProcessOptions=[Render,Animation]
+Count=1
+[Stage1]
+Type=TMainVisualObject
+Name=Actor
+ProcessOptions=[Render,Animation]
+Visual=Stage
+[MainScene2]
+Type=TMainVisualObjectList
+Name=Row
+ProcessOptions=[Render,Animation]
+Visual=Row
