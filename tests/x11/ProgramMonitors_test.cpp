@@ -4,6 +4,8 @@
 // (1280 x 1024 in two halves) and on a private 1920 x 1080 Xvfb (1280 + 640).
 #include "x11/ProgramFixture.h"
 #include "x11/ScreenPicture.h"
+#include "display/VideoModeClass.h"
+#include "platform/x11/XRandRDisplaySettings.h"
 
 #include <poll.h>
 
@@ -48,9 +50,9 @@ class ProgramMonitorsTest : public ProgramTest {
       defined.push_back(m.Name);
     }
   }
-  // Starts an Xvfb of its own with a screen of that size; the program and the
-  // probe use it from here on.
-  void UsePrivateServer(int Width, int Height) {
+  // Starts an Xvfb of its own with a screen of that size (and the server
+  // options Extra); the program and the probe use it from here on.
+  void UsePrivateServer(int Width, int Height, const std::vector<std::string>& Extra = {}) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     server = fork();
@@ -58,8 +60,12 @@ class ProgramMonitorsTest : public ProgramTest {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]), screen = std::to_string(Width) + "x" + std::to_string(Height) + "x24";
       if (!freopen("/dev/null", "w", stderr)) _exit(126);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-             screen.c_str(), static_cast<char*>(nullptr));
+      std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
+      args.insert(args.end(), Extra.begin(), Extra.end());
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp("Xvfb", argv.data());
       _exit(127);
     }
     close(fds[1]);
@@ -154,6 +160,27 @@ TEST_F(ProgramMonitorsTest, AWideScreenOfTwoUnequalMonitorsShowsAFireplaceOnEach
   const TPicture p = BurningPicture(monitors, "program-monitors-1280-640");
   ASSERT_EQ(p.W, 1920);
   ExpectAFireplaceOnEach(p, monitors);
+}
+
+// A server without XRandR: the desktop's own mode is the one mode listed and
+// accepted, and a full-screen run shows the fire without switching anything.
+TEST_F(ProgramMonitorsTest, WithoutXRandRTheDesktopsModeIsListedAndTheRunGoesOn) {
+  UsePrivateServer(1280, 1024, {"-extension", "RANDR"});
+  int event = 0, error = 0;
+  ASSERT_FALSE(XQueryExtension(probe, "RANDR", &event, &event, &error)) << "the server still offers XRandR";
+  {
+    TXRandRDisplaySettings settings(displayName);
+    TVideoModesList modes(&settings);
+    modes.Enumerate();
+    EXPECT_EQ(modes.Modes, (std::vector<TVideoMode>{{1280, 1024, 32}}));
+    EXPECT_FALSE(settings.TestMode({800, 600, 32}));
+  }
+  WriteFile(config.File("machine/Software/Korvell Software/Emberhall 1.ini"), "DesktopOnly=0\nFullScreenMode=800x600x32\n");
+  const std::vector<TMonitor> screen{{"screen", 0, 1280}};
+  const TPicture p = BurningPicture(screen, "program-no-randr");
+  EXPECT_EQ(p.W, 1280);
+  EXPECT_EQ(p.H, 1024);
+  ExpectAFireplaceOnEach(p, screen);
 }
 
 }  // namespace

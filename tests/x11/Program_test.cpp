@@ -161,6 +161,20 @@ TEST_F(ProgramTest, AStoredValueThatDoesNotConvertEndsTheRunWithAnError) {
   EXPECT_FALSE(KeyboardTaken());
 }
 
+// Without a display the program says so, not that the colour depth is wrong.
+TEST_F(ProgramTest, NoDisplayIsNamedAsTheCause) {
+  environment = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  errorFile = work.File("stderr");
+  for (const char* mode : {"/s", "/c"}) {
+    Start({mode});
+    EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 1) << mode;
+    const std::string said = ReadFile(errorFile);
+    EXPECT_NE(said.find("No display could be opened"), std::string::npos) << mode << ": " << said;
+    EXPECT_EQ(said.find("Color Depth"), std::string::npos) << mode << ": " << said;
+    WriteFile(errorFile, "");
+  }
+}
+
 TEST_F(ProgramTest, PreviewDrawsIntoTheGivenWindowAndEndsWithIt) {
   for (const char* form : {"separate", "colon"}) {
     Window parent = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 200, 150, 0, 0, 0xFFFFFF);
@@ -209,15 +223,27 @@ TEST_F(ProgramTest, SecondFullScreenRunEndsAtOnce) {
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(2000)), 0);
 }
 
+// The first snapshot's name is taken by a folder, so that picture cannot be
+// written (whoever runs the test): one line says so and the run goes on; the
+// next Print Screen writes the next picture.
 TEST_F(ProgramTest, PrintScreenTakesASnapshotAndTheRunGoesOn) {
+  std::filesystem::create_directory(work.File("emberhall1.jpg"));
+  errorFile = work.File("stderr");
   Start({"/s"});
   ASSERT_TRUE(WaitFullScreen());
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few frames
   Press(XK_Print);
-  for (int i = 0; i < 100 && !std::filesystem::exists(work.File("emberhall1.jpg")); ++i)
+  for (int i = 0; i < 100 && ReadFile(errorFile).find("emberhall1.jpg") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(std::filesystem::exists(work.File("emberhall1.jpg")));
+  EXPECT_NE(ReadFile(errorFile).find("the snapshot emberhall1.jpg was not written"), std::string::npos)
+      << ReadFile(errorFile);
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(300)), -1);  // still running
+  EXPECT_TRUE(KeyboardTaken());
+  Press(XK_Print);
+  for (int i = 0; i < 100 && !std::filesystem::exists(work.File("emberhall2.jpg")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(std::filesystem::exists(work.File("emberhall2.jpg")));
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(300)), -1);
   Press(XK_Return);
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(2000)), 0);
 }

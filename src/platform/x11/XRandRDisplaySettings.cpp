@@ -179,9 +179,12 @@ std::vector<TVideoMode> TXRandRDisplaySettings::ListModes() {
 
 bool TXRandRDisplaySettings::TestMode(const TVideoMode& Mode) {
   if (!Connect() || Mode.BitsPerPixel != RootBitsPerPixel(F->D, F->Screen)) return false;
+  // The desktop's own mode needs no switch: it is accepted also without
+  // XRandR 1.2 or a connected output.
+  if (Mode == DesktopMode()) return true;
   // A switch that may not happen, or could not be recorded and so not be
   // put back after a kill, is refused: only the desktop's own mode is offered.
-  if (!FSwitchingAllowed || RecordFileName(F->Name).empty()) return Mode == DesktopMode();
+  if (!FSwitchingAllowed || RecordFileName(F->Name).empty()) return false;
   for (const TVideoMode& m : ListModes())
     if (m == Mode) return true;
   return false;
