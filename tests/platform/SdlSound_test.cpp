@@ -11,7 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <signal.h>
 #include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include "platform/Resources.h"
@@ -279,7 +284,8 @@ TEST_F(SdlSound, NoDeviceIsReportedOnceAndPlaysNothing) {
     ::testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) {
       player.Play("fireplace_wav", TSoundSource::Resource, true);
-      player.Stop();  // waits for the sound's thread to give up
+      EXPECT_TRUE(WaitFor([&] { return !player.Playing(); })) << driver;
+      player.Stop();
       EXPECT_FALSE(player.DeviceOpen()) << driver;
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -290,6 +296,34 @@ TEST_F(SdlSound, NoDeviceIsReportedOnceAndPlaysNothing) {
     player.Play("fireplace_wav", TSoundSource::Resource, true);
     EXPECT_TRUE(WaitFor([&] { return player.DeviceOpen(); })) << driver << ": a device that appears later is not used";
   }
+}
+
+// The disk driver's output is a pipe nobody reads: opening the device blocks
+// as it does for a sound server that does not answer. Stop returns all the
+// same, and the next sound plays once a device answers again.
+TEST_F(SdlSound, StopDoesNotWaitForADeviceOpenThatHangs) {
+  // The abandoned device may write after the reader below has gone.
+  signal(SIGPIPE, SIG_IGN);
+  const std::string pipe = Dir.File("hanging");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  Output(pipe);
+  Player.Play("fireplace_wav", TSoundSource::Resource, true);
+  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(Player.Playing());
+  ::testing::internal::CaptureStderr();
+  auto stopped = std::async(std::launch::async, [this] { Player.Stop(); });
+  const bool returned = stopped.wait_for(10s) == std::future_status::ready;
+  // A reader lets the hanging open go on, so the abandoned thread ends.
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  stopped.wait();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(returned) << "Stop waited for the device open";
+  EXPECT_NE(said.find("emberhall: the sound device does not answer"), std::string::npos) << said;
+  Output(Dir.File("out.raw"));
+  Player.Play("fireplace_wav", TSoundSource::Resource, true);
+  EXPECT_TRUE(WaitFor([&] { return Player.DeviceOpen(); }));
+  Player.Stop();
+  if (reader >= 0) close(reader);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 
@@ -43,13 +46,49 @@ void QuietAlsa() {
 
 }  // namespace
 
+struct TSdlSound::TSession {
+  std::string Name;
+  TWaveSamples Wave;
+  bool Looping = false;
+  std::shared_ptr<std::atomic<bool>> NoDeviceReported;
+
+  std::atomic<uint32_t> Device{0};
+  std::atomic<bool> Playing{true};
+  // Read by the callback only while the device is open.
+  std::vector<uint8_t> Samples;
+  size_t Position = 0;
+  uint8_t Silence = 0;
+  int SilentBuffers = 0;
+  bool EndSignalled = false;
+  // The end of a sound played once, a stop, and the thread's own end.
+  std::mutex Lock;
+  std::condition_variable Signal;
+  bool Ended = false, Stopping = false, Finished = false;
+
+  void PlayToEnd();
+  bool Start();
+  bool StopRequested() {
+    std::lock_guard<std::mutex> lock(Lock);
+    return Stopping;
+  }
+  static void Callback(void* Self, uint8_t* Stream, int Length);
+  void Fill(uint8_t* Stream, size_t Length);
+  void CloseWhenEnded();
+  void Close();
+  void ReportNoDevice(const char* Why);
+};
+
 TSdlSound::TSdlSound() { AvoidSessionBusAutolaunch(); }
 
 TSdlSound::~TSdlSound() { Stop(); }
 
+bool TSdlSound::DeviceOpen() const { return FSession && FSession->Device.load() != 0; }
+
+bool TSdlSound::Playing() const { return FSession && FSession->Playing.load(); }
+
 void TSdlSound::Play(const std::string& Name, TSoundSource Source, bool Looping) {
   Stop();
-  TWaveSamples wave;
+  auto session = std::make_shared<TSession>();
   try {
     std::vector<uint8_t> file;
     std::span<const uint8_t> bytes;
@@ -61,43 +100,71 @@ void TSdlSound::Play(const std::string& Name, TSoundSource Source, bool Looping)
       file = ReadFileBytes(NativePath(Name), MaxWaveBytes);
       bytes = file;
     }
-    wave = DecodeWave(bytes);
+    session->Wave = DecodeWave(bytes);
   } catch (const EOSError& e) {
     std::fprintf(stderr, "emberhall: no sound from %s: %s\n", Name.c_str(), e.what());
     return;
   }
-  FLooping = Looping;
-  FEndSignalled = FEnded = FStopping = false;
-  FPlaying = true;
+  session->Name = Name;
+  session->Looping = Looping;
+  session->NoDeviceReported = FNoDeviceReported;
   // Opening a device can take a tenth of a second or more (a sound server
   // that does not answer, drivers tried in turn): the sound's own thread
   // does it, so Play returns at once.
   // An SDL thread, because SDL frees what it keeps per thread (its error
-  // text) only for threads it made itself.
-  FPending = std::make_unique<TPendingSound>(TPendingSound{this, Name, std::move(wave)});
-  FPlayer = SDL_CreateThread(&TSdlSound::PlayerThread, "emberhall sound", FPending.get());
+  // text) only for threads it made itself. The thread owns one reference.
+  auto* reference = new std::shared_ptr<TSession>(session);
+  FPlayer = SDL_CreateThread(&TSdlSound::PlayerThread, "emberhall sound", reference);
   if (!FPlayer) {
-    FPlaying = false;
-    ReportNoDevice(SDL_GetError());
+    delete reference;
+    session->ReportNoDevice(SDL_GetError());
+    return;
   }
+  FSession = std::move(session);
 }
 
-int TSdlSound::PlayerThread(void* Pending) {
-  auto* p = static_cast<TPendingSound*>(Pending);
-  p->Player->PlayToEnd(p->Name, p->Wave);
+int TSdlSound::PlayerThread(void* Session) {
+  const std::unique_ptr<std::shared_ptr<TSession>> reference(static_cast<std::shared_ptr<TSession>*>(Session));
+  TSession& s = **reference;
+  s.PlayToEnd();
+  {
+    std::lock_guard<std::mutex> lock(s.Lock);
+    s.Finished = true;
+  }
+  s.Signal.notify_all();
   return 0;
 }
 
-void TSdlSound::PlayToEnd(const std::string& Name, const TWaveSamples& Wave) {
+void TSdlSound::Stop() {
+  if (!FSession) return;
+  TSession& s = *FSession;
+  bool finished = false;
+  {
+    std::unique_lock<std::mutex> lock(s.Lock);
+    s.Stopping = true;
+    s.Signal.notify_all();
+    finished = s.Signal.wait_for(lock, std::chrono::milliseconds(StopWaitMilliseconds), [&s] { return s.Finished; });
+  }
+  if (finished) {
+    SDL_WaitThread(FPlayer, nullptr);
+  } else {
+    std::fprintf(stderr, "emberhall: the sound device does not answer; the program goes on without waiting for it\n");
+    SDL_DetachThread(FPlayer);
+  }
+  FPlayer = nullptr;
+  FSession.reset();
+}
+
+void TSdlSound::TSession::PlayToEnd() {
   try {
-    if (Start(Wave)) CloseWhenEnded();
+    if (Start()) CloseWhenEnded();
   } catch (const EOSError& e) {
     std::fprintf(stderr, "emberhall: no sound from %s: %s\n", Name.c_str(), e.what());
   }
-  FPlaying = false;
+  Playing = false;
 }
 
-bool TSdlSound::Start(const TWaveSamples& Wave) {
+bool TSdlSound::TSession::Start() {
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     ReportNoDevice(SDL_GetError());
@@ -107,7 +174,7 @@ bool TSdlSound::Start(const TWaveSamples& Wave) {
   wanted.freq = Wave.Layout.Frequency;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = static_cast<Uint8>(Wave.Layout.Channels);
-  wanted.callback = &TSdlSound::Callback;
+  wanted.callback = &TSession::Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
   // The rate stays the sound's own: SDL resamples the continuous stream.
@@ -118,85 +185,75 @@ bool TSdlSound::Start(const TWaveSamples& Wave) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  FDevice = device;
+  Device = device;
   try {
-    FSamples = ConvertWave(Wave, obtained.format, obtained.channels);
+    Samples = ConvertWave(Wave, obtained.format, obtained.channels);
   } catch (const EOSError&) {
     Close();
     throw;
   }
-  FPosition = 0;
-  FSilence = obtained.silence;
-  FSilentBuffers = 0;
+  Position = 0;
+  Silence = obtained.silence;
+  SilentBuffers = 0;
+  // A stop that came while the device was opening: nothing is played.
+  if (StopRequested()) {
+    Close();
+    return false;
+  }
   SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
-void TSdlSound::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(FEndLock);
-    FStopping = true;
-  }
-  FEndSignal.notify_all();
-  if (FPlayer) SDL_WaitThread(FPlayer, nullptr);
-  FPlayer = nullptr;
-  FPending.reset();
-  FPlaying = false;
-  Close();
-  FSamples = {};
+void TSdlSound::TSession::Callback(void* Self, uint8_t* Stream, int Length) {
+  static_cast<TSession*>(Self)->Fill(Stream, static_cast<size_t>(Length));
 }
 
-void TSdlSound::Callback(void* Self, uint8_t* Stream, int Length) {
-  static_cast<TSdlSound*>(Self)->Fill(Stream, static_cast<size_t>(Length));
-}
-
-void TSdlSound::Fill(uint8_t* Stream, size_t Length) {
+void TSdlSound::TSession::Fill(uint8_t* Stream, size_t Length) {
   while (Length > 0) {
-    if (FPosition == FSamples.size()) {
-      if (!FLooping || FSamples.empty()) break;
-      FPosition = 0;
+    if (Position == Samples.size()) {
+      if (!Looping || Samples.empty()) break;
+      Position = 0;
     }
-    const size_t n = std::min(Length, FSamples.size() - FPosition);
-    std::memcpy(Stream, FSamples.data() + FPosition, n);
-    FPosition += n;
+    const size_t n = std::min(Length, Samples.size() - Position);
+    std::memcpy(Stream, Samples.data() + Position, n);
+    Position += n;
     Stream += n;
     Length -= n;
   }
   if (Length == 0) return;
-  std::memset(Stream, FSilence, Length);
+  std::memset(Stream, Silence, Length);
   // The buffer with the end is still on its way to the speaker when the next
   // is asked for: the closer is woken once two of silence have followed it.
-  if (FEndSignalled || ++FSilentBuffers < 3) return;
-  FEndSignalled = true;
+  if (EndSignalled || ++SilentBuffers < 3) return;
+  EndSignalled = true;
   {
-    std::lock_guard<std::mutex> lock(FEndLock);
-    FEnded = true;
+    std::lock_guard<std::mutex> lock(Lock);
+    Ended = true;
   }
-  FEndSignal.notify_all();
+  Signal.notify_all();
 }
 
 // On the sound's own thread once its device plays: closes the device when a
-// sound played once has ended (the callback itself may not close it). A
-// stop closes it instead, after joining this thread.
-void TSdlSound::CloseWhenEnded() {
-  std::unique_lock<std::mutex> lock(FEndLock);
-  FEndSignal.wait(lock, [this] { return FEnded || FStopping; });
-  if (FStopping) return;
-  lock.unlock();
+// sound played once has ended or a stop came (the callback itself may not
+// close it).
+void TSdlSound::TSession::CloseWhenEnded() {
+  {
+    std::unique_lock<std::mutex> lock(Lock);
+    Signal.wait(lock, [this] { return Ended || Stopping; });
+  }
   Close();
 }
 
-void TSdlSound::Close() {
-  const SDL_AudioDeviceID device = FDevice.load();
+void TSdlSound::TSession::Close() {
+  const SDL_AudioDeviceID device = Device.load();
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  FDevice = 0;
+  Device = 0;
 }
 
-void TSdlSound::ReportNoDevice(const char* Why) {
-  if (FNoDeviceReported) return;
-  FNoDeviceReported = true;
+void TSdlSound::TSession::ReportNoDevice(const char* Why) {
+  if (NoDeviceReported && NoDeviceReported->exchange(true)) return;
   std::fprintf(stderr, "emberhall: no sound device (%s); the program goes on without sound\n", Why);
 }
 

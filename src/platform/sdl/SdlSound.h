@@ -9,15 +9,10 @@
 struct SDL_Thread;
 
 #include <atomic>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
-#include <string>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "platform/Sound.h"
-#include "platform/sdl/SdlWave.h"
 
 namespace emberhall {
 
@@ -33,47 +28,28 @@ class TSdlSound : public ISoundPlayer {
   // Decodes the sound at once (a bad sound is reported before it returns);
   // the device is opened on the sound's own thread.
   void Play(const std::string& Name, TSoundSource Source, bool Looping) override;
+  // Silences the sound. It waits for the sound's thread at most StopWait:
+  // a device open that hangs (a sound server that does not answer) is left
+  // to finish on its own, and that thread closes the device when it can.
   void Stop() override;
   // An audio device is open: a sound plays (or has just ended).
-  bool DeviceOpen() const { return FDevice.load() != 0; }
+  bool DeviceOpen() const;
   // The sound's thread runs: its device is being opened, it plays, or its
   // device is about to be closed.
-  bool Playing() const { return FPlaying.load(); }
+  bool Playing() const;
+
+  static constexpr int StopWaitMilliseconds = 500;
 
  private:
-  static void Callback(void* Self, uint8_t* Stream, int Length);
-  void Fill(uint8_t* Stream, size_t Length);
-  // The sound's thread: opens the device and plays until the end or a stop.
-  void PlayToEnd(const std::string& Name, const TWaveSamples& Wave);
-  static int PlayerThread(void* Pending);
-  bool Start(const TWaveSamples& Wave);
-  void CloseWhenEnded();
-  void Close();
-  void ReportNoDevice(const char* Why);
+  // One sound from Play to its thread's end. The thread keeps it alive, so a
+  // thread that Stop gave up on still finds it.
+  struct TSession;
+  static int PlayerThread(void* Session);
 
-  std::atomic<uint32_t> FDevice{0};
-  std::atomic<bool> FPlaying{false};
-  // Read by the callback only while the device is open.
-  std::vector<uint8_t> FSamples;
-  size_t FPosition = 0;
-  bool FLooping = false;
-  uint8_t FSilence = 0;
-  int FSilentBuffers = 0;
-  bool FEndSignalled = false;
-  // The end of a sound played once, or a stop, wakes the closer.
-  std::mutex FEndLock;
-  std::condition_variable FEndSignal;
-  bool FEnded = false, FStopping = false;
-  // What the sound's thread plays; kept until Stop has joined it.
-  struct TPendingSound {
-    TSdlSound* Player;
-    std::string Name;
-    TWaveSamples Wave;
-  };
-  std::unique_ptr<TPendingSound> FPending;
+  std::shared_ptr<TSession> FSession;
   SDL_Thread* FPlayer = nullptr;
-  // Written by the sound's thread; read by the next one after Stop joined it.
-  bool FNoDeviceReported = false;
+  // Shared with the sessions' threads: a missing device is reported once a player.
+  std::shared_ptr<std::atomic<bool>> FNoDeviceReported = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace emberhall
