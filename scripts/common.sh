@@ -10,7 +10,9 @@ build_config() {
 }
 
 # start_xvfb NAME: a private Xvfb at 1280 x 1024 (never a display someone
-# else owns), DISPLAY set to it and OpenGL on Mesa's software renderer.
+# else owns), DISPLAY set to it. OpenGL is not forced onto a renderer: the
+# programs choose their renderer and formats as they do for users (on Xvfb
+# Mesa draws with its software renderer either way).
 # XVFB_PID is its process; stop_xvfb ends it.
 XVFB_PID=""
 start_xvfb() {
@@ -24,7 +26,7 @@ start_xvfb() {
   done
   if [ ! -s "$XVFB_FD_FILE" ]; then echo "$1: Xvfb did not start" >&2; exit 1; fi
   export DISPLAY=":$(head -n1 "$XVFB_FD_FILE" | tr -d '[:space:]')"
-  export LIBGL_ALWAYS_SOFTWARE=1
+  unset LIBGL_ALWAYS_SOFTWARE
 }
 
 stop_xvfb() {

@@ -12,6 +12,7 @@
 #include "fireplace/FlameClasses.h"
 #include "fireplace/GLClock.h"
 #include "gl/GLTestSupport.h"
+#include "gl/OGL.h"
 #include "platform/SysUtils.h"
 #include "platform/glx/GLXPlatform.h"
 #include "scene/SceneFonts.h"
@@ -165,6 +166,38 @@ TEST_F(Controller, OnlyTheFirstPictureOfAFrameAdvancesFlameAndScene) {
     EXPECT_EQ(form->Clock()->BlinkTime != blink, c.Advances) << "the clock's blink";
   }
   host->FramePicture = 0;
+}
+
+// Reads the switches in force when the scene starts drawing.
+class TStateProbe : public TMainObject {
+ public:
+  void Render() override {
+    DepthTest = emberhall::glIsEnabled(GL_DEPTH_TEST);
+    CullFace = emberhall::glIsEnabled(GL_CULL_FACE);
+    Lighting = emberhall::glIsEnabled(GL_LIGHTING);
+  }
+  bool DepthTest = true, CullFace = false, Lighting = false;
+};
+
+TEST_F(Controller, TheSceneIsDrawnWithoutDepthTestWithCullingAndLight) {
+  Start();
+  form->GLScreenSaverStartOpenGL(host);
+  form->GLScreenSaverResizeViewport(64, 64);
+  TStateProbe probe;
+  std::vector<TMainObject*>& drawn = form->Scene->RenderList->Items;
+  drawn.insert(drawn.begin(), &probe);
+  for (const bool first : {true, false}) {  // the first picture of a frame, and a later one
+    host->FramePicture = first ? 0 : 1;
+    emberhall::glEnable(GL_DEPTH_TEST);
+    emberhall::glDisable(GL_CULL_FACE);
+    emberhall::glDisable(GL_LIGHTING);
+    form->GLScreenSaverRender(0.02f, false);
+    EXPECT_FALSE(probe.DepthTest) << first;
+    EXPECT_TRUE(probe.CullFace) << first;
+    EXPECT_TRUE(probe.Lighting) << first;
+  }
+  host->FramePicture = 0;
+  drawn.erase(drawn.begin());
 }
 
 TEST_F(Controller, StoredSettingsTakeEffectAndAreStoredAgain) {

@@ -129,6 +129,12 @@ TEST_F(ProgramPictureTest, FullScreenShowsTheBurningFireplaceWithItsClock) {
   }
   EXPECT_GT(CountDiffering(first, second, kFlame), 500) << "the flame moves";
   EXPECT_EQ(CountDiffering(first, second, kTopLeft), 0);
+  // The flame sheet covers the back wall up to about y 200; its cold cells
+  // are cut away, so the wall above the tongues is as lit as the side walls
+  // at that height (with the cold cells drawn it would be a third as bright).
+  const double back = Brightness(first, {520, 280, 760, 440});
+  const double sides = (Brightness(first, {150, 280, 350, 440}) + Brightness(first, {930, 280, 1130, 440})) / 2;
+  EXPECT_GT(back, 0.55 * sides) << "a dark veil over the back wall";
 }
 
 TEST_F(ProgramPictureTest, StoredSettingsChangeThePicture) {
