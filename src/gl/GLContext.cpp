@@ -125,8 +125,15 @@ void TCustomOpenGL::UnloadLibraries() {
   LibrariesLoaded = false;
 }
 
+// The generic list, when the software renderer is chosen or nothing else
+// exists. A device without generic formats keeps drawing with its own: a
+// stored software choice must not stop every start.
+bool TCustomOpenGL::UsesGenericFormats() {
+  return AcceleratedFormats.empty() || (IsGeneric() && !GenericFormats.empty());
+}
+
 std::vector<TGLPixelFormat>& TCustomOpenGL::FormatsInUse() {
-  return (IsGeneric() || AcceleratedFormats.empty()) ? GenericFormats : AcceleratedFormats;
+  return UsesGenericFormats() ? GenericFormats : AcceleratedFormats;
 }
 
 void TCustomOpenGL::EnumerateFormats(const TGLDeviceContext& DC) {
@@ -174,7 +181,7 @@ TGLPixelFormat TCustomOpenGL::GetFormat(int32_t Index) {
 }
 
 int32_t TCustomOpenGL::SelectedFormatIndex() {
-  return (IsGeneric() || AcceleratedFormats.empty()) ? GenericFormatIndex : AcceleratedFormatIndex;
+  return UsesGenericFormats() ? GenericFormatIndex : AcceleratedFormatIndex;
 }
 
 int32_t TCustomOpenGL::FindFormat(const TGLPixelFormat& Requirement) {

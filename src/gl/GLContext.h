@@ -108,6 +108,7 @@ class TCustomOpenGL {
   void LoadLibraries();
   // Called before the libraries are loaded, while no format is known yet.
   virtual void BeforeLoadLibraries() {}
+  bool UsesGenericFormats();
   std::vector<TGLPixelFormat>& FormatsInUse();
   void ChooseFormats();
   void CreateRenderingContext(const TGLDeviceContext& DC);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "app/RunOptions.h"
@@ -169,13 +171,19 @@ TEST(ScreenSaver, PointerShowsForThePasswordAfterAnyNumberOfHides) {
   EXPECT_EQ(f.services.CursorCount, 0);  // shown again after the run
 }
 
-TEST(ScreenSaver, UnreadablePasswordSettingKeepsTheSaverRunning) {
+// A setting that is no number is read as "on": a key asks for the password,
+// which then ends the run as usual.
+TEST(ScreenSaver, UnreadablePasswordSettingAsksForThePassword) {
   THostFixture f(smFullScreen);
   TOptionsKey(TStoreRoot::CurrentUser, "Control Panel\\desktop", false).WriteString("ScreenSaveUsePassword", "yes");
-  EXPECT_THROW(f.host->PasswordProtected(), EConvertError);
-  EXPECT_TRUE(f.Send(WM_KEYDOWN, 'Q'));  // consumed, the failure swallowed
+  EXPECT_TRUE(f.host->PasswordProtected());
+  EXPECT_TRUE(f.Send(WM_KEYDOWN, 'Q'));
+  EXPECT_EQ(std::count(f.system.calls.begin(), f.system.calls.end(), "verify"), 1);  // asked, and refused
   EXPECT_TRUE(f.display->FullScreen);
   EXPECT_FALSE(f.app.Terminated());
+  f.system.passwordAnswer = true;
+  EXPECT_TRUE(f.Send(WM_KEYDOWN, 'Q'));
+  EXPECT_TRUE(f.app.Terminated());
 }
 
 TEST(ScreenSaver, PreviewFromTheDialogReturnsWithoutPassword) {

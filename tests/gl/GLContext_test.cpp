@@ -233,6 +233,13 @@ TEST(CustomOpenGL, EachFormatListKeepsItsOwnChoice) {
     EXPECT_EQ(gl.AcceleratedFormatIndex, 1);
     EXPECT_EQ(gl.GenericFormatIndex, 0);
   }
+  // A device without generic formats: the software choice keeps its own.
+  TFakeDevice device;
+  device.platform.formats = {Descriptor(32, 16, false, 7)};
+  TCustomOpenGL gl;
+  gl.SetGeneric(true);
+  gl.StartContext({});
+  EXPECT_EQ(device.platform.chosenVisual, 7u);
 }
 
 // A context that cannot be made current, or a start that fails after the

@@ -37,8 +37,10 @@ bool SoftwareForcedByUser() {
 
 // Mesa reads this when a library or connection starts.
 void SelectSoftwareRenderer(bool Software) {
-  // The user's own choice in the environment stays in force.
-  if (Software || SoftwareForcedByUser()) {
+  // What the user's environment said is read before it is changed here, and
+  // stays in force.
+  const bool forced = SoftwareForcedByUser();
+  if (Software || forced) {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
   } else {
     unsetenv("LIBGL_ALWAYS_SOFTWARE");
