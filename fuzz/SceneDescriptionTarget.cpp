@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "fireplace/GLClock.h"
 #include "platform/SysUtils.h"
 #include "scene/ResourceLoader.h"
 #include "scene/SceneObjects.h"
@@ -16,6 +17,7 @@ namespace emberhall {
 
 void LoadSceneDescriptionBytes(const uint8_t* Data, size_t Size) {
   RegisterSceneClasses();
+  RegisterClockClass();
   const std::span<const uint8_t> bytes(Data, Size);
   for (const bool scrambled : {false, true}) {
     TMainScene scene;

@@ -158,8 +158,11 @@ void TCustomAppOpenGL::SetGeneric(bool Value) {
   TCustomGLWindow* window = Application ? Application->Window : nullptr;
   const bool hadHandle = window && window->HandleAllocated();
   if (hadHandle) window->DestroyHandle();  // stops OpenGL through the window's destruction notice
+  if (Application) Application->StopOpenGL();
   StopContext();
   ForgetFormats();
+  // The other renderer lists its own formats: both are chosen anew.
+  AcceleratedFormatIndex = GenericFormatIndex = -1;
   UnloadLibraries();
   SelectSoftwareRenderer(Value);
   TCustomOpenGL::SetGeneric(Value);
@@ -167,7 +170,9 @@ void TCustomAppOpenGL::SetGeneric(bool Value) {
 }
 
 void TCustomAppOpenGL::BeforeLoadLibraries() {
-  if (Application) Application->ReadRendererSetting();
+  // A window made before the options are read already needs a format; a
+  // stored value that does not convert is reported by LoadOptions instead.
+  if (Application) Application->ReadRendererSetting(true);
 }
 
 // ---- TCustomGLApplication ----
@@ -496,12 +501,19 @@ void TCustomGLApplication::ReadDisplaySettings() {
   DisplaySettingsLoaded = true;
 }
 
-void TCustomGLApplication::ReadRendererSetting() {
+void TCustomGLApplication::ReadRendererSetting(bool KeepErrors) {
   if (RendererSettingLoaded || Designing() || !Context) return;
-  RendererSettingLoaded = true;
   SetMachineWide(true);
   ScrambledNames = false;
-  if (ReadOptionBool("SoftwareRenderer", false)) Context->SetGeneric(true);
+  bool software = false;
+  try {
+    software = ReadOptionBool("SoftwareRenderer", false);
+  } catch (const Exception&) {
+    if (KeepErrors) return;
+    throw;
+  }
+  RendererSettingLoaded = true;
+  if (software) Context->SetGeneric(true);
 }
 
 void TCustomGLApplication::LoadOptions() {

@@ -131,8 +131,9 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   void SaveSnapShot(const std::string& FileName);
   void PresentFrame();
   void CheckAcceleration();
-  // Applies the stored software-renderer choice once (before the first library load).
-  void ReadRendererSetting();
+  // Applies the stored software-renderer choice once (before the first library
+  // load). With KeepErrors a value that cannot be read is left for a later call.
+  void ReadRendererSetting(bool KeepErrors = false);
   bool IsFullScreen() const { return Display && Display->FullScreen; }
   void SetDisplay(TCustomGLDisplay* ADisplay);
   void SetWindow(TCustomGLWindow* AWindow);

@@ -176,7 +176,13 @@ void TGLClock::SaveToLoader(TResourceLoader& Loader) {
 void TGLClock::LoadFromLoader(TResourceLoader& Loader) {
   TMainSceneObject::LoadFromLoader(Loader);
   Sprites = Loader.ReadReference("Sprites", Sprites);
-  Objects = Loader.ReadReference("Objects", Objects);
+  TMainObject* objects = Loader.ReadReference("Objects", Objects);
+  if (objects) RefuseDrawingCycle(this, objects, "TGLClock.LoadFromLoader error: the Objects of " + Name);
+  Objects = objects;
+}
+
+void TGLClock::ListDrawn(std::vector<TMainObject*>& Out) const {
+  if (Objects) Out.push_back(Objects);
 }
 
 void RegisterClockClass() { RegisterSceneClassOf<TGLClock>(); }

@@ -20,6 +20,7 @@ class TGLClock : public TMainSceneObject {
   void Render() override;
   void SaveToLoader(TResourceLoader& Loader) override;
   void LoadFromLoader(TResourceLoader& Loader) override;
+  void ListDrawn(std::vector<TMainObject*>& Out) const override;
 
   // 0 none, 1 24-hour, 2 12-hour; the clock is visible exactly above 0.
   void SetClockMode(int32_t Mode);

@@ -108,6 +108,11 @@ void TMainList::Animate(float DeltaTime) {
     if (TMainObject* item = GetItem(i)) item->Animate(DeltaTime);
 }
 
+void TMainList::ListDrawn(std::vector<TMainObject*>& Out) const {
+  for (int i = 0; i < GetCount(); ++i)
+    if (TMainObject* item = GetItem(i)) Out.push_back(item);
+}
+
 void TMainList::Render() {
   if (!Visible) return;
   BeginRender();

@@ -71,6 +71,8 @@ class TMainObject : public TMainItem {
   virtual void LoadFromLoader(TResourceLoader& Loader);
   // Through the owner's RenameItem when there is one.
   void SetName(const std::string& Value);
+  // The objects that drawing or animating this one passes on to.
+  virtual void ListDrawn(std::vector<TMainObject*>&) const {}
 
   std::string Name;
 };
@@ -103,6 +105,7 @@ class TMainList : public TMainSceneObject {
   virtual void ClearItems() = 0;
   virtual void FreeAll() { FreeLast(GetCount()); }
   virtual void SetSorted(bool) {}
+  void ListDrawn(std::vector<TMainObject*>& Out) const override;
 
   void ProcessEvents(float DeltaTime) override;
   void Animate(float DeltaTime) override;

@@ -11,36 +11,18 @@ namespace emberhall {
 
 namespace {
 const char* const kVisualOptionNames[] = {"Position", "Rotation", "Scale"};
+}  // namespace
 
-// What drawing or animating an object passes on to: a visual object's or a
-// visual list's Visual, any other list's items.
-void CollectDelegates(TMainObject* Object, std::vector<TMainObject*>& Out) {
-  if (auto* v = dynamic_cast<TMainVisualObject*>(Object)) {
-    if (v->Visual) Out.push_back(v->Visual);
-  } else if (auto* l = dynamic_cast<TMainVisualObjectList*>(Object)) {
-    if (l->Visual) Out.push_back(l->Visual);
-  } else if (auto* list = dynamic_cast<TMainList*>(Object)) {
-    for (int i = 0; i < list->GetCount(); ++i)
-      if (TMainObject* item = list->GetItem(i)) Out.push_back(item);
-  }
-}
-
-// A Visual that leads back to its object would draw it without end: such a
-// description is refused when the reference is read.
-void RefuseVisualCycle(TMainObject* Self, TMainObject* Visual, const char* ClassName) {
-  std::vector<TMainObject*> pending{Visual};
+void RefuseDrawingCycle(TMainObject* Self, TMainObject* Target, const std::string& Context) {
+  std::vector<TMainObject*> pending{Target};
   std::unordered_set<TMainObject*> seen;
   while (!pending.empty()) {
     TMainObject* next = pending.back();
     pending.pop_back();
-    if (next == Self)
-      throw Exception(std::string(ClassName) + ".LoadFromLoader error: the Visual of " + Self->Name +
-                      " leads back to " + Self->Name);
-    if (!seen.insert(next).second) continue;
-    CollectDelegates(next, pending);
+    if (next == Self) throw Exception(Context + " leads back to " + Self->Name);
+    if (seen.insert(next).second) next->ListDrawn(pending);
   }
 }
-}  // namespace
 
 std::string VisualOptionsToStr(uint8_t Options) { return SetToText(Options, kVisualOptionNames, 3, "[]"); }
 uint8_t StrToVisualOptions(const std::string& Text) { return TextToSet(Text, kVisualOptionNames, 3, false); }
@@ -98,8 +80,12 @@ void TMainVisualObject::LoadFromLoader(TResourceLoader& Loader) {
   // An absent key means the usual placement, not the current options.
   VisualOptions = StrToVisualOptions(Loader.ReadString("VisualOptions", "[Position,Rotation]"));
   TMainObject* visual = Loader.ReadReference("Visual", Visual);
-  if (visual) RefuseVisualCycle(this, visual, ClassName());
+  if (visual) RefuseDrawingCycle(this, visual, "TMainVisualObject.LoadFromLoader error: the Visual of " + Name);
   Visual = visual;
+}
+
+void TMainVisualObject::ListDrawn(std::vector<TMainObject*>& Out) const {
+  if (Visual) Out.push_back(Visual);
 }
 
 // ---- TMainVisualObjectList ----
@@ -139,8 +125,13 @@ void TMainVisualObjectList::SaveToLoader(TResourceLoader& Loader) {
 void TMainVisualObjectList::LoadFromLoader(TResourceLoader& Loader) {
   TResource::LoadFromLoader(Loader);
   TMainObject* visual = Loader.ReadReference("Visual", Visual);
-  if (visual) RefuseVisualCycle(this, visual, ClassName());
+  if (visual) RefuseDrawingCycle(this, visual, "TMainVisualObjectList.LoadFromLoader error: the Visual of " + Name);
   Visual = visual;
+}
+
+// The children only place the Visual; they are not drawn themselves.
+void TMainVisualObjectList::ListDrawn(std::vector<TMainObject*>& Out) const {
+  if (Visual) Out.push_back(Visual);
 }
 
 // ---- layers ----

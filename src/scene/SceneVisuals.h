@@ -18,6 +18,10 @@ enum TVisualOption : uint8_t { voPosition = 1, voRotation = 2, voScale = 4 };
 std::string VisualOptionsToStr(uint8_t Options);
 uint8_t StrToVisualOptions(const std::string& Text);
 
+// Refuses a reference from Self to Target that drawing or animating would
+// follow back to Self, endlessly: raises "<Context> leads back to <Self>".
+void RefuseDrawingCycle(TMainObject* Self, TMainObject* Target, const std::string& Context);
+
 class TMainVisualObject : public TMainSceneObject {
  public:
   const char* ClassName() const override { return "TMainVisualObject"; }
@@ -28,6 +32,7 @@ class TMainVisualObject : public TMainSceneObject {
   void RenderTransparent() override;
   void SaveToLoader(TResourceLoader& Loader) override;
   void LoadFromLoader(TResourceLoader& Loader) override;
+  void ListDrawn(std::vector<TMainObject*>& Out) const override;
 
   TGLVector Position{0, 0, 0};
   TGLVector Scale{1, 1, 1};
@@ -46,6 +51,7 @@ class TMainVisualObjectList : public TResource {
   void RenderTransparent() override;
   void SaveToLoader(TResourceLoader& Loader) override;
   void LoadFromLoader(TResourceLoader& Loader) override;
+  void ListDrawn(std::vector<TMainObject*>& Out) const override;
 
   TMainObject* Visual = nullptr;
 

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
-#include <signal.h>
 #include <functional>
 #include <future>
 #include <sys/stat.h>
@@ -300,10 +299,9 @@ TEST_F(SdlSound, NoDeviceIsReportedOnceAndPlaysNothing) {
 
 // The disk driver's output is a pipe nobody reads: opening the device blocks
 // as it does for a sound server that does not answer. Stop returns all the
-// same, and the next sound plays once a device answers again.
+// same; the abandoned thread closes its device once the open goes on, and
+// the next sound plays.
 TEST_F(SdlSound, StopDoesNotWaitForADeviceOpenThatHangs) {
-  // The abandoned device may write after the reader below has gone.
-  signal(SIGPIPE, SIG_IGN);
   const std::string pipe = Dir.File("hanging");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   Output(pipe);
@@ -313,9 +311,16 @@ TEST_F(SdlSound, StopDoesNotWaitForADeviceOpenThatHangs) {
   ::testing::internal::CaptureStderr();
   auto stopped = std::async(std::launch::async, [this] { Player.Stop(); });
   const bool returned = stopped.wait_for(10s) == std::future_status::ready;
-  // A reader lets the hanging open go on, so the abandoned thread ends.
-  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  // A reader lets the open go on; it reads until the device is closed.
+  std::thread reader([&pipe] {
+    const int fd = open(pipe.c_str(), O_RDONLY);
+    char buffer[4096];
+    while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
+    }
+    if (fd >= 0) close(fd);
+  });
   stopped.wait();
+  reader.join();
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_TRUE(returned) << "Stop waited for the device open";
   EXPECT_NE(said.find("emberhall: the sound device does not answer"), std::string::npos) << said;
@@ -323,7 +328,6 @@ TEST_F(SdlSound, StopDoesNotWaitForADeviceOpenThatHangs) {
   Player.Play("fireplace_wav", TSoundSource::Resource, true);
   EXPECT_TRUE(WaitFor([&] { return Player.DeviceOpen(); }));
   Player.Stop();
-  if (reader >= 0) close(reader);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/SysUtils.h"
+#include "fireplace/GLClock.h"
 #include "scene/ResourceLoader.h"
 #include "scene/SceneTestClasses.h"
 #include "scene/SceneTextures.h"
@@ -395,6 +396,7 @@ TEST_F(ResourceLoaderTest, SourcesAndSeparateDescriptions) {
 }
 
 TEST_F(ResourceLoaderTest, HostileDescriptionsEndWithAnErrorQuickly) {
+  RegisterClockClass();
   const auto start = std::chrono::steady_clock::now();
   struct {
     const char* Name;
@@ -428,6 +430,10 @@ TEST_F(ResourceLoaderTest, HostileDescriptionsEndWithAnErrorQuickly) {
        "[MainScene]\nCount=1\n[MainScene1]\nType=TResource\nName=Group\nProcessOptions=[Render,Animation]\nCount=1\n"
        "[Group1]\nType=TMainVisualObject\nName=Seat\nVisual=Group\n",
        "TMainVisualObject.LoadFromLoader error: the Visual of Seat leads back to Seat"},
+      {"a clock whose parts are the list that holds it",
+       "[MainScene]\nCount=1\n[MainScene1]\nType=TResource\nName=Mantel\nProcessOptions=[Render]\nCount=1\n"
+       "[Mantel1]\nType=TGLClock\nName=Clock\nObjects=Mantel\n",
+       "TGLClock.LoadFromLoader error: the Objects of Clock leads back to Clock"},
       {"a visual list that shows itself",
        "[MainScene]\nCount=1\n[MainScene1]\nType=TMainVisualObjectList\nName=Row\nProcessOptions=[Render,Animation]\n"
        "Visual=Row\n",

@@ -152,13 +152,18 @@ TEST_F(RunAsProgramTest, SigtermEndsTheCopyAndThenTheWaitingInstance) {
 // names it, and a failure status.
 TEST_F(ProgramTest, AStoredValueThatDoesNotConvertEndsTheRunWithAnError) {
   const std::string ini = config.File("machine/Software/Korvell Software/Emberhall 1.ini");
-  WriteFile(ini, "WaitSync=maybe\n");
   errorFile = work.File("stderr");
-  Start({"/s"});
-  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 1);
-  const std::string said = ReadFile(errorFile);
-  EXPECT_NE(said.find("WaitSync=maybe in " + ini + " is not a valid boolean value"), std::string::npos) << said;
-  EXPECT_FALSE(KeyboardTaken());
+  // The renderer's choice is read before the window is made, the other values later.
+  for (const char* value : {"WaitSync=maybe", "SoftwareRenderer=maybe"}) {
+    WriteFile(ini, std::string(value) + "\n");
+    WriteFile(errorFile, "");
+    Start({"/s"});
+    EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 1) << value;
+    const std::string said = ReadFile(errorFile);
+    EXPECT_NE(said.find(std::string(value) + " in " + ini + " is not a valid boolean value"), std::string::npos)
+        << said;
+    EXPECT_FALSE(KeyboardTaken());
+  }
 }
 
 // Without a display the program says so, not that the colour depth is wrong.

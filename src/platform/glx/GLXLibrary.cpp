@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "platform/glx/GLXPlatform.h"
 
@@ -28,9 +29,13 @@ TGLProcResolver FindGLProcResolver(TLibraryHandle Library) {
 }
 
 bool SoftwareForcedByUser() {
+  // The values Mesa itself reads as "yes".
   static const bool forced = [] {
     const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-    return v && *v && std::strcmp(v, "0") != 0 && std::strcmp(v, "false") != 0;
+    if (!v) return false;
+    for (const char* yes : {"1", "true", "y", "yes"})
+      if (strcasecmp(v, yes) == 0) return true;
+    return false;
   }();
   return forced;
 }

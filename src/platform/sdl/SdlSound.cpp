@@ -44,6 +44,14 @@ void QuietAlsa() {
   (void)done;
 }
 
+// SDL's audio start, stop and device opening are not safe from two threads
+// at once: a session left to finish a hanging open and the next session take
+// turns. The user interface never waits for this.
+std::mutex& AudioDeviceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 struct TSdlSound::TSession {
@@ -75,6 +83,7 @@ struct TSdlSound::TSession {
   void Fill(uint8_t* Stream, size_t Length);
   void CloseWhenEnded();
   void Close();
+  void CloseLocked();  // with the audio device lock held
   void ReportNoDevice(const char* Why);
 };
 
@@ -148,7 +157,10 @@ void TSdlSound::Stop() {
   if (finished) {
     SDL_WaitThread(FPlayer, nullptr);
   } else {
-    std::fprintf(stderr, "emberhall: the sound device does not answer; the program goes on without waiting for it\n");
+    if (!FHangReported) {
+      FHangReported = true;
+      std::fprintf(stderr, "emberhall: the sound device does not answer; the program goes on without waiting for it\n");
+    }
     SDL_DetachThread(FPlayer);
   }
   FPlayer = nullptr;
@@ -166,6 +178,8 @@ void TSdlSound::TSession::PlayToEnd() {
 
 bool TSdlSound::TSession::Start() {
   QuietAlsa();
+  std::lock_guard<std::mutex> audio(AudioDeviceLock());
+  if (StopRequested()) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     ReportNoDevice(SDL_GetError());
     return false;
@@ -189,7 +203,7 @@ bool TSdlSound::TSession::Start() {
   try {
     Samples = ConvertWave(Wave, obtained.format, obtained.channels);
   } catch (const EOSError&) {
-    Close();
+    CloseLocked();
     throw;
   }
   Position = 0;
@@ -197,7 +211,7 @@ bool TSdlSound::TSession::Start() {
   SilentBuffers = 0;
   // A stop that came while the device was opening: nothing is played.
   if (StopRequested()) {
-    Close();
+    CloseLocked();
     return false;
   }
   SDL_PauseAudioDevice(device, 0);
@@ -245,6 +259,11 @@ void TSdlSound::TSession::CloseWhenEnded() {
 }
 
 void TSdlSound::TSession::Close() {
+  std::lock_guard<std::mutex> audio(AudioDeviceLock());
+  CloseLocked();
+}
+
+void TSdlSound::TSession::CloseLocked() {
   const SDL_AudioDeviceID device = Device.load();
   if (device == 0) return;
   SDL_CloseAudioDevice(device);

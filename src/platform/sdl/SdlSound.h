@@ -50,6 +50,7 @@ class TSdlSound : public ISoundPlayer {
   SDL_Thread* FPlayer = nullptr;
   // Shared with the sessions' threads: a missing device is reported once a player.
   std::shared_ptr<std::atomic<bool>> FNoDeviceReported = std::make_shared<std::atomic<bool>>(false);
+  bool FHangReported = false;
 };
 
 }  // namespace emberhall

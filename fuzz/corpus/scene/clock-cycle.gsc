@@ -1,0 +1,12 @@
+[MainScene]
+Count=1
+[MainScene1]
+Type=TResource
+Name=Mantel
+ProcessOptions=[Render,Animation]
+Count=1
+[Mantel1]
+Type=TGLClock
+Name=Clock
+ProcessOptions=[Render,Animation]
+Objects=Mantel
