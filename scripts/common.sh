@@ -36,6 +36,49 @@ stop_xvfb() {
   return 0
 }
 
+# start_sway: a headless Wayland compositor of the tests' own (sway on
+# wlroots' headless backend, drawing with pixman, one 1280 x 1024 output, no
+# XWayland). sway refuses to run as root: it runs as "nobody" in a folder of
+# its own; root clients still reach its socket. The tests find it through
+# EMBERHALL_TEST_WAYLAND_DISPLAY (the socket's path) and EMBERHALL_TEST_SWAYSOCK
+# (its IPC socket). stop_sway ends it.
+SWAY_PID=""
+SWAY_DIR=""
+start_sway() {
+  SWAY_DIR="$(mktemp -d)"
+  chmod 755 "$SWAY_DIR"
+  mkdir "$SWAY_DIR/run"
+  chown nobody:nogroup "$SWAY_DIR/run"
+  chmod 700 "$SWAY_DIR/run"
+  printf 'xwayland disable\noutput HEADLESS-1 resolution 1280x1024\n' > "$SWAY_DIR/config"
+  chmod 644 "$SWAY_DIR/config"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    env -i HOME="$SWAY_DIR" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$SWAY_DIR/run" \
+    WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway -c "$SWAY_DIR/config" >"$SWAY_DIR/log" 2>&1 &
+  SWAY_PID=$!
+  for _ in $(seq 1 100); do
+    if [ -S "$SWAY_DIR/run/wayland-1" ] && ls "$SWAY_DIR"/run/sway-ipc.*.sock >/dev/null 2>&1; then break; fi
+    sleep 0.1
+  done
+  if [ ! -S "$SWAY_DIR/run/wayland-1" ]; then
+    echo "scripts: sway did not start:" >&2
+    cat "$SWAY_DIR/log" >&2
+    exit 1
+  fi
+  export EMBERHALL_TEST_WAYLAND_DISPLAY="$SWAY_DIR/run/wayland-1"
+  EMBERHALL_TEST_SWAYSOCK="$(ls "$SWAY_DIR"/run/sway-ipc.*.sock | head -n1)"
+  export EMBERHALL_TEST_SWAYSOCK
+}
+
+stop_sway() {
+  if [ -n "$SWAY_PID" ]; then kill "$SWAY_PID" 2>/dev/null || true; wait "$SWAY_PID" 2>/dev/null || true; fi
+  SWAY_PID=""
+  [ -n "$SWAY_DIR" ] && rm -rf "$SWAY_DIR"
+  SWAY_DIR=""
+  return 0
+}
+
 # The sanitizer settings of the ASan + UBSan configuration's runs. g++ 12's
 # sanitizer runtime takes some heap blocks for glibc's old dynamic TLS header
 # when they happen to sit at a certain page offset, and its leak checker then

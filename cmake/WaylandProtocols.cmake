@@ -1,0 +1,28 @@
+# Client code for the Wayland protocols the program speaks, generated with
+# wayland-scanner from the descriptions Debian's packages install (never
+# copied into the tree). WAYLAND_PROTOCOL_SOURCES lists the generated
+# sources; their headers are in WAYLAND_PROTOCOL_DIR.
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+pkg_get_variable(WAYLAND_PROTOCOLS_DATA wayland-protocols pkgdatadir)
+if(NOT WAYLAND_PROTOCOLS_DATA)
+  message(FATAL_ERROR "wayland-protocols is missing (scripts/deps installs it)")
+endif()
+set(WAYLAND_PROTOCOL_DIR ${CMAKE_BINARY_DIR}/wayland-protocols)
+file(MAKE_DIRECTORY ${WAYLAND_PROTOCOL_DIR})
+set(WAYLAND_PROTOCOL_SOURCES "")
+
+# wayland_protocol(NAME XML): NAME-client-protocol.h and NAME-protocol.c.
+function(wayland_protocol name xml)
+  if(NOT EXISTS ${xml})
+    message(FATAL_ERROR "the protocol description ${xml} is missing (scripts/deps installs it)")
+  endif()
+  set(header ${WAYLAND_PROTOCOL_DIR}/${name}-client-protocol.h)
+  set(code ${WAYLAND_PROTOCOL_DIR}/${name}-protocol.c)
+  add_custom_command(OUTPUT ${header} ${code}
+    COMMAND ${WAYLAND_SCANNER} client-header ${xml} ${header}
+    COMMAND ${WAYLAND_SCANNER} private-code ${xml} ${code}
+    DEPENDS ${xml} VERBATIM)
+  set(WAYLAND_PROTOCOL_SOURCES ${WAYLAND_PROTOCOL_SOURCES} ${header} ${code} PARENT_SCOPE)
+endfunction()
+
+wayland_protocol(xdg-shell ${WAYLAND_PROTOCOLS_DATA}/stable/xdg-shell/xdg-shell.xml)

@@ -1,0 +1,66 @@
+// A connection to a Wayland compositor with the globals the program uses,
+// and the top-level surfaces OpenGL draws into (xdg-shell), each with the
+// wl_egl_window that EGL makes its surface on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct wl_display;
+struct wl_egl_window;
+
+namespace emberhall {
+
+class TWaylandConnection {
+ public:
+  // Connects to the compositor named by Name (a socket name or an absolute
+  // path; empty: $WAYLAND_DISPLAY) and binds the compositor and xdg-shell.
+  // Connected() says whether that worked; Why() says why not.
+  explicit TWaylandConnection(const std::string& Name = "");
+  ~TWaylandConnection();
+  TWaylandConnection(const TWaylandConnection&) = delete;
+  TWaylandConnection& operator=(const TWaylandConnection&) = delete;
+
+  bool Connected() const;
+  const std::string& Why() const;
+  wl_display* Display() const;
+  // Sends what is queued and handles what has arrived, without waiting.
+  // False when the connection is lost.
+  bool Dispatch();
+  // Waits until the compositor has handled everything sent so far.
+  bool Roundtrip();
+
+  struct TGlobals;
+  TGlobals& Globals();
+
+ private:
+  std::unique_ptr<TGlobals> F;
+};
+
+// A top-level window (xdg_toplevel) with its EGL window. Made at the given
+// size, or full screen; the compositor's configure decides the final size,
+// which the EGL window follows.
+class TWaylandToplevel {
+ public:
+  TWaylandToplevel(TWaylandConnection& Connection, const std::string& Title, int Width, int Height,
+                   bool FullScreen);
+  ~TWaylandToplevel();
+  TWaylandToplevel(const TWaylandToplevel&) = delete;
+  TWaylandToplevel& operator=(const TWaylandToplevel&) = delete;
+
+  // The first configure has come and the EGL window exists.
+  bool Ready() const;
+  wl_egl_window* EGLWindow() const;
+  int Width() const;
+  int Height() const;
+  // The compositor asked the window to close.
+  bool CloseRequested() const;
+
+  struct TState;
+
+ private:
+  std::unique_ptr<TState> F;
+};
+
+}  // namespace emberhall

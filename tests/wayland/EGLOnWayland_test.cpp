@@ -1,0 +1,105 @@
+// The OpenGL context on Wayland, against the test script's headless sway: a
+// toplevel window, the EGL formats and the choice among them, a context that
+// draws, reads back and reaches the compositor's screen, and a restart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gl/GLContext.h"
+#include "gl/OGL.h"
+#include "platform/egl/EGLPlatform.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "support/TestSupport.h"
+
+using namespace emberhall;
+
+namespace {
+
+std::string TestDisplay() {
+  const char* name = std::getenv("EMBERHALL_TEST_WAYLAND_DISPLAY");
+  return name ? name : "";
+}
+
+// The compositor's whole screen through grim, as RGB rows (empty on failure).
+struct TScreen {
+  int Width = 0, Height = 0;
+  std::string RGB;
+  const unsigned char* At(int X, int Y) const {
+    return reinterpret_cast<const unsigned char*>(RGB.data()) + (static_cast<size_t>(Y) * Width + X) * 3;
+  }
+};
+
+TScreen GrabScreen() {
+  const test::TCommandRun r =
+      test::RunCommand("XDG_RUNTIME_DIR=/tmp WAYLAND_DISPLAY='" + TestDisplay() + "' grim -t ppm -");
+  TScreen s;
+  int maxValue = 0, used = 0;
+  if (r.ExitCode != 0 || std::sscanf(r.Output.c_str(), "P6 %d %d %d%n", &s.Width, &s.Height, &maxValue, &used) != 3)
+    return {};
+  s.RGB = r.Output.substr(static_cast<size_t>(used) + 1);
+  if (s.RGB.size() < static_cast<size_t>(s.Width) * s.Height * 3) return {};
+  return s;
+}
+
+TEST(EGLOnWayland, AContextDrawsIntoAToplevelThatTheCompositorShows) {
+  if (TestDisplay().empty()) GTEST_SKIP() << "needs the test script's headless sway";
+  TWaylandConnection wayland(TestDisplay());
+  ASSERT_TRUE(wayland.Connected()) << wayland.Why();
+  TWaylandToplevel window(wayland, "Emberhall test", 320, 240, false);
+  ASSERT_TRUE(window.Ready());
+  TEGLPlatform egl;
+  ASSERT_TRUE(egl.Open(wayland.Display()));
+  SetGLPlatform(&egl);
+  {
+    TCustomOpenGL gl;
+    // The opaque 8-bit RGB format with depth, not one of Mesa's 10-bit or alpha formats.
+    ASSERT_GT(gl.FormatCount(), 0);
+    const TGLPixelFormat chosen = gl.GetFormat(gl.FindFormat(DefaultPixelFormat()));
+    EXPECT_EQ(chosen.Descriptor.RedBits, 8);
+    EXPECT_EQ(chosen.Descriptor.GreenBits, 8);
+    EXPECT_EQ(chosen.Descriptor.BlueBits, 8);
+    EXPECT_EQ(chosen.AlphaBits, 0);
+    EXPECT_GE(chosen.DepthBits, 16);
+    const TGLDeviceContext dc{wayland.Display(), 0, reinterpret_cast<uintptr_t>(window.EGLWindow())};
+    for (const auto& [red, green] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}}) {  // a first start and a restart
+      SCOPED_TRACE(red ? "first start" : "restart");
+      gl.StartContext(dc);
+      ASSERT_TRUE(gl.Active);
+      EXPECT_FALSE(gl.GetRenderer().empty());
+      EXPECT_FALSE(gl.WGLExtensions.empty());  // the EGL extension names
+      emberhall::glViewport(0, 0, window.Width(), window.Height());
+      emberhall::glClearColor(red, green, 0, 1);
+      emberhall::glClear(GL_COLOR_BUFFER_BIT);
+      unsigned char pixel[4] = {};
+      emberhall::glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+      EXPECT_EQ(pixel[0], red ? 255 : 0);
+      EXPECT_EQ(pixel[1], green ? 255 : 0);
+      gl.SwapFrame(dc);
+      wayland.Roundtrip();
+      // sway gives the only window the whole output: its middle shows the colour.
+      TScreen screen;
+      for (int i = 0; i < 50; ++i) {
+        screen = GrabScreen();
+        if (!screen.RGB.empty() && screen.At(screen.Width / 2, screen.Height / 2)[red ? 0 : 1] == 255) break;
+        wayland.Dispatch();
+      }
+      ASSERT_FALSE(screen.RGB.empty()) << "grim read nothing";
+      const unsigned char* middle = screen.At(screen.Width / 2, screen.Height / 2);
+      EXPECT_EQ(middle[0], red ? 255 : 0);
+      EXPECT_EQ(middle[1], green ? 255 : 0);
+      EXPECT_EQ(middle[2], 0);
+      gl.StopContext();
+    }
+  }
+  SetGLPlatform(nullptr);
+}
+
+TEST(EGLOnWayland, NoCompositorIsNamed) {
+  TWaylandConnection wayland("/nonexistent/wayland-socket");
+  EXPECT_FALSE(wayland.Connected());
+  EXPECT_EQ(wayland.Why(), "no Wayland compositor answers");
+}
+
+}  // namespace
