@@ -18,6 +18,7 @@
 
 #include "platform/glx/GLXPlatform.h"
 #include "platform/x11/X11Windows.h"
+#include "platform/xkb/KeySyms.h"
 
 using namespace emberhall;
 

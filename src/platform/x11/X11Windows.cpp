@@ -11,6 +11,7 @@
 #include "platform/glx/GLXPlatform.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/xkb/KeySyms.h"
 
 namespace emberhall {
 
@@ -174,14 +175,8 @@ bool Translate(Display* d, XEvent& e, TMsg& m) {
       return true;
     case KeyPress:
     case KeyRelease: {
-      const WPARAM vk = VirtualKeyOf(XLookupKeysym(&e.xkey, 0));
-      if (!vk) return false;
-      const bool alt = (e.xkey.state & Mod1Mask) || vk == VK_MENU;
-      const bool down = e.type == KeyPress;
-      m.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-      m.wParam = vk;
-      m.lParam = static_cast<LPARAM>(1u | (e.xkey.keycode & 0xFF) << 16 | (down ? 0u : 0xC0000000u));
-      return true;
+      const auto keySym = static_cast<uint32_t>(XLookupKeysym(&e.xkey, 0));
+      return KeyMessage(keySym, e.type == KeyPress, e.xkey.state & Mod1Mask, e.xkey.keycode, m);
     }
     case ButtonPress:
     case ButtonRelease:
@@ -245,30 +240,6 @@ void NameTopLevel(Display* D, Window W, const std::string& Title) {
 }
 
 }  // namespace
-
-WPARAM VirtualKeyOf(unsigned long KeySym) {
-  if (KeySym >= XK_a && KeySym <= XK_z) return 'A' + (KeySym - XK_a);
-  if (KeySym >= XK_A && KeySym <= XK_Z) return 'A' + (KeySym - XK_A);
-  if (KeySym >= XK_0 && KeySym <= XK_9) return '0' + (KeySym - XK_0);
-  if (KeySym >= XK_F1 && KeySym <= XK_F24) return VK_F1 + (KeySym - XK_F1);
-  if (KeySym >= XK_KP_0 && KeySym <= XK_KP_9) return 0x60 + (KeySym - XK_KP_0);
-  static const std::map<unsigned long, WPARAM> keys = {
-      {XK_BackSpace, VK_BACK},  {XK_Tab, VK_TAB},          {XK_Return, VK_RETURN},   {XK_KP_Enter, VK_RETURN},
-      {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
-      {XK_Alt_L, VK_MENU},      {XK_Alt_R, VK_MENU},       {XK_Meta_L, VK_MENU},     {XK_Pause, 0x13},
-      {XK_Caps_Lock, 0x14},     {XK_Escape, VK_ESCAPE},    {XK_space, VK_SPACE},     {XK_Prior, 0x21},
-      {XK_Next, 0x22},          {XK_End, 0x23},            {XK_Home, 0x24},          {XK_Left, 0x25},
-      {XK_Up, 0x26},            {XK_Right, 0x27},          {XK_Down, 0x28},          {XK_Print, VK_SNAPSHOT},
-      {XK_Insert, 0x2D},        {XK_Delete, 0x2E},         {XK_Super_L, 0x5B},       {XK_Super_R, 0x5C},
-      {XK_Menu, 0x5D},          {XK_KP_Multiply, 0x6A},    {XK_KP_Add, 0x6B},        {XK_KP_Subtract, 0x6D},
-      {XK_KP_Decimal, 0x6E},    {XK_KP_Divide, 0x6F},      {XK_Num_Lock, 0x90},      {XK_Scroll_Lock, 0x91},
-      {XK_semicolon, 0xBA},     {XK_equal, 0xBB},          {XK_comma, 0xBC},         {XK_minus, 0xBD},
-      {XK_period, 0xBE},        {XK_slash, 0xBF},          {XK_grave, 0xC0},         {XK_bracketleft, 0xDB},
-      {XK_backslash, 0xDC},     {XK_bracketright, 0xDD},   {XK_apostrophe, 0xDE},
-  };
-  auto it = keys.find(KeySym);
-  return it == keys.end() ? 0 : it->second;
-}
 
 HWND CreateX11Window(const TWindowParams& Params, TWindowProc Proc) {
   Display* d = GLXDisplay();
