@@ -47,6 +47,10 @@ TEST(EGLOnWayland, AContextDrawsIntoAToplevelThatTheCompositorShows) {
   if (TestDisplay().empty()) GTEST_SKIP() << "needs the test script's headless sway";
   TWaylandConnection wayland(TestDisplay());
   ASSERT_TRUE(wayland.Connected()) << wayland.Why();
+  // The test compositor's one output.
+  ASSERT_EQ(wayland.Outputs().Complete().size(), 1u);
+  EXPECT_EQ(wayland.Outputs().Complete()[0].Name, "HEADLESS-1");
+  EXPECT_EQ(wayland.Outputs().Rects(), (std::vector<TMonitorRect>{{0, 0, 1280, 1024}}));
   TWaylandToplevel window(wayland, "Emberhall test", 320, 240, false);
   ASSERT_TRUE(window.Ready());
   TEGLPlatform egl;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "xdg-shell-client-protocol.h"
 
@@ -17,12 +18,46 @@ struct TWaylandConnection::TGlobals {
   wl_compositor* Compositor = nullptr;
   xdg_wm_base* WmBase = nullptr;
   std::string Why;
+  TWaylandOutputs Outputs;
+  struct TBoundOutput {
+    uint32_t Id;
+    wl_output* Output;
+    TWaylandOutputs* Outputs;
+  };
+  std::vector<std::unique_ptr<TBoundOutput>> BoundOutputs;
 };
 
 namespace {
 
 void WmBasePing(void*, xdg_wm_base* Base, uint32_t Serial) { xdg_wm_base_pong(Base, Serial); }
 const xdg_wm_base_listener kWmBaseListener = {WmBasePing};
+
+using TBoundOutput = TWaylandConnection::TGlobals::TBoundOutput;
+
+void OutputGeometry(void* Data, wl_output*, int32_t X, int32_t Y, int32_t, int32_t, int32_t, const char*, const char*,
+                    int32_t) {
+  auto* b = static_cast<TBoundOutput*>(Data);
+  b->Outputs->SetGeometry(b->Id, X, Y);
+}
+void OutputMode(void* Data, wl_output*, uint32_t Flags, int32_t Width, int32_t Height, int32_t) {
+  auto* b = static_cast<TBoundOutput*>(Data);
+  if (Flags & WL_OUTPUT_MODE_CURRENT) b->Outputs->SetMode(b->Id, Width, Height);
+}
+void OutputDone(void* Data, wl_output*) {
+  auto* b = static_cast<TBoundOutput*>(Data);
+  b->Outputs->Done(b->Id);
+}
+void OutputScale(void* Data, wl_output*, int32_t Factor) {
+  auto* b = static_cast<TBoundOutput*>(Data);
+  b->Outputs->SetScale(b->Id, Factor);
+}
+void OutputName(void* Data, wl_output*, const char* Name) {
+  auto* b = static_cast<TBoundOutput*>(Data);
+  b->Outputs->SetName(b->Id, Name ? Name : "");
+}
+void OutputDescription(void*, wl_output*, const char*) {}
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName,
+                                            OutputDescription};
 
 void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t Version) {
   auto* g = static_cast<TWaylandConnection::TGlobals*>(Data);
@@ -33,10 +68,27 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
     g->WmBase = static_cast<xdg_wm_base*>(
         wl_registry_bind(Registry, Name, &xdg_wm_base_interface, std::min<uint32_t>(Version, 2)));
     xdg_wm_base_add_listener(g->WmBase, &kWmBaseListener, g);
+  } else if (std::strcmp(Interface, wl_output_interface.name) == 0) {
+    auto bound = std::make_unique<TBoundOutput>(TBoundOutput{Name, nullptr, &g->Outputs});
+    bound->Output = static_cast<wl_output*>(
+        wl_registry_bind(Registry, Name, &wl_output_interface, std::min<uint32_t>(Version, 4)));
+    g->Outputs.Add(Name);
+    wl_output_add_listener(bound->Output, &kOutputListener, bound.get());
+    g->BoundOutputs.push_back(std::move(bound));
   }
 }
 
-void RegistryGlobalRemove(void*, wl_registry*, uint32_t) {}
+void RegistryGlobalRemove(void* Data, wl_registry*, uint32_t Name) {
+  auto* g = static_cast<TWaylandConnection::TGlobals*>(Data);
+  if (!g->Outputs.Remove(Name)) return;
+  auto& bound = g->BoundOutputs;
+  for (auto it = bound.begin(); it != bound.end(); ++it) {
+    if ((*it)->Id != Name) continue;
+    wl_output_destroy((*it)->Output);
+    bound.erase(it);
+    return;
+  }
+}
 const wl_registry_listener kRegistryListener = {RegistryGlobal, RegistryGlobalRemove};
 
 }  // namespace
@@ -49,13 +101,16 @@ TWaylandConnection::TWaylandConnection(const std::string& Name) : F(std::make_un
   }
   F->Registry = wl_display_get_registry(F->Display);
   wl_registry_add_listener(F->Registry, &kRegistryListener, F.get());
-  if (wl_display_roundtrip(F->Display) < 0) F->Why = "the Wayland connection was lost";
+  // The globals, then the outputs' first properties.
+  if (wl_display_roundtrip(F->Display) < 0 || wl_display_roundtrip(F->Display) < 0)
+    F->Why = "the Wayland connection was lost";
   else if (!F->Compositor) F->Why = "the compositor offers no wl_compositor";
   else if (!F->WmBase) F->Why = "the compositor offers no xdg-shell";
 }
 
 TWaylandConnection::~TWaylandConnection() {
   if (!F->Display) return;
+  for (const auto& bound : F->BoundOutputs) wl_output_destroy(bound->Output);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
   if (F->Compositor) wl_compositor_destroy(F->Compositor);
   if (F->Registry) wl_registry_destroy(F->Registry);
@@ -66,6 +121,7 @@ bool TWaylandConnection::Connected() const { return F->Display && F->Why.empty()
 const std::string& TWaylandConnection::Why() const { return F->Why; }
 wl_display* TWaylandConnection::Display() const { return F->Display; }
 TWaylandConnection::TGlobals& TWaylandConnection::Globals() { return *F; }
+const TWaylandOutputs& TWaylandConnection::Outputs() const { return F->Outputs; }
 
 bool TWaylandConnection::Dispatch() {
   if (!F->Display) return false;

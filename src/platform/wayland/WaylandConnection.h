@@ -1,4 +1,5 @@
-// A connection to a Wayland compositor with the globals the program uses,
+// A connection to a Wayland compositor with the globals the program uses
+// (the outputs followed as they come and go),
 // and the top-level surfaces OpenGL draws into (xdg-shell), each with the
 // wl_egl_window that EGL makes its surface on.
 #pragma once
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/wayland/WaylandOutputs.h"
 
 struct wl_display;
 struct wl_egl_window;
@@ -30,6 +33,9 @@ class TWaylandConnection {
   bool Dispatch();
   // Waits until the compositor has handled everything sent so far.
   bool Roundtrip();
+
+  // The outputs as the compositor has announced them so far.
+  const TWaylandOutputs& Outputs() const;
 
   struct TGlobals;
   TGlobals& Globals();
