@@ -18,6 +18,11 @@ struct TMsg {
   LPARAM lParam = 0;
 };
 
+// Two 16-bit values in one lParam, as mouse and size messages carry them.
+constexpr LPARAM MakeLParam(int Low, int High) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(High) & 0xFFFF) << 16 | (static_cast<uint32_t>(Low) & 0xFFFF));
+}
+
 // A message with its result slot, as handed to a window's handler.
 struct TMessage {
   uint32_t Msg = 0;

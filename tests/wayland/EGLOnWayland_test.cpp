@@ -1,11 +1,16 @@
 // The OpenGL context on Wayland, against the test script's headless sway: a
 // toplevel window, the EGL formats and the choice among them, a context that
-// draws, reads back and reaches the compositor's screen, and a restart.
+// draws, reads back and reaches the compositor's screen, a restart, and the
+// seat's keys.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gl/GLContext.h"
 #include "gl/OGL.h"
@@ -43,7 +48,7 @@ TScreen GrabScreen() {
   return s;
 }
 
-TEST(EGLOnWayland, AContextDrawsIntoAToplevelThatTheCompositorShows) {
+TEST(EGLOnWayland, AToplevelShowsWhatAContextDrawsAndGetsTheSeatsKeys) {
   if (TestDisplay().empty()) GTEST_SKIP() << "needs the test script's headless sway";
   TWaylandConnection wayland(TestDisplay());
   ASSERT_TRUE(wayland.Connected()) << wayland.Why();
@@ -96,6 +101,43 @@ TEST(EGLOnWayland, AContextDrawsIntoAToplevelThatTheCompositorShows) {
       EXPECT_EQ(middle[2], 0);
       gl.StopContext();
     }
+    // Keys typed on the seat (wtype, through the compositor's virtual
+    // keyboard) reach the focused toplevel as the key messages of the
+    // user's keymap. (In the same test: a second window would share the
+    // output with the first.)
+    gl.StartContext(dc);
+    emberhall::glClear(GL_COLOR_BUFFER_BIT);
+    gl.SwapFrame(dc);
+    wayland.Roundtrip();
+    const struct {
+      const char* Key;
+      WPARAM VirtualKey;
+    } cases[] = {{"Escape", VK_ESCAPE}, {"Print", VK_SNAPSHOT}, {"a", 'A'}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.Key);
+      // wtype's virtual keyboard gives the seat a keyboard, and wtype waits a
+      // moment before the key, so that clients bind it and take its keymap:
+      // the connection is served meanwhile.
+      auto typed = std::async(std::launch::async, [&c] {
+        return test::RunCommand("XDG_RUNTIME_DIR=/tmp WAYLAND_DISPLAY='" + TestDisplay() + "' wtype -s 300 -k " + c.Key);
+      });
+      std::vector<TMsg> got;
+      for (int i = 0; i < 250 && got.size() < 2; ++i) {
+        wayland.Dispatch();
+        TMsg m;
+        while (wayland.NextMessage(m))
+          if (m.message == WM_KEYDOWN || m.message == WM_KEYUP) got.push_back(m);
+        if (got.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const test::TCommandRun run = typed.get();
+      ASSERT_EQ(run.ExitCode, 0) << run.Output;
+      ASSERT_EQ(got.size(), 2u);
+      EXPECT_EQ(got[0].message, static_cast<uint32_t>(WM_KEYDOWN));
+      EXPECT_EQ(got[1].message, static_cast<uint32_t>(WM_KEYUP));
+      EXPECT_EQ(got[0].wParam, c.VirtualKey);
+      EXPECT_EQ(got[0].hwnd, window.Id());
+    }
+    gl.StopContext();
   }
   SetGLPlatform(nullptr);
 }

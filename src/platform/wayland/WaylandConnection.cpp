@@ -1,12 +1,17 @@
 #include "platform/wayland/WaylandConnection.h"
 
 #include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <wayland-client.h>
 #include <wayland-egl.h>
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
+
+#include "platform/wayland/WaylandKeyboard.h"
 
 #include "xdg-shell-client-protocol.h"
 
@@ -25,6 +30,30 @@ struct TWaylandConnection::TGlobals {
     TWaylandOutputs* Outputs;
   };
   std::vector<std::unique_ptr<TBoundOutput>> BoundOutputs;
+  // The seat: its keyboard through the user's keymap, its pointer hidden over
+  // the program's surfaces; what they send waits as messages for the window
+  // whose surface it concerns.
+  wl_seat* Seat = nullptr;
+  wl_keyboard* Keyboard = nullptr;
+  wl_pointer* Pointer = nullptr;
+  TWaylandKeyboard Keys;
+  wl_surface* KeyboardFocus = nullptr;
+  wl_surface* PointerFocus = nullptr;
+  std::deque<TMsg> Messages;
+  std::vector<std::pair<wl_surface*, HWND>> Windows;
+
+  HWND WindowOf(wl_surface* Surface) const {
+    for (const auto& [surface, window] : Windows)
+      if (surface == Surface) return window;
+    return 0;
+  }
+  void Post(wl_surface* Surface, const TMsg& Message) {
+    const HWND window = WindowOf(Surface);
+    if (!window) return;
+    TMsg m = Message;
+    m.hwnd = window;
+    Messages.push_back(m);
+  }
 };
 
 namespace {
@@ -59,6 +88,97 @@ void OutputDescription(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName,
                                             OutputDescription};
 
+using TGlobals = TWaylandConnection::TGlobals;
+
+void KeyboardKeymap(void* Data, wl_keyboard*, uint32_t Format, int32_t Fd, uint32_t Size) {
+  auto* g = static_cast<TGlobals*>(Data);
+  if (Format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && Size > 0) {
+    void* map = mmap(nullptr, Size, PROT_READ, MAP_PRIVATE, Fd, 0);
+    if (map != MAP_FAILED) {
+      // The text ends with a NUL within Size.
+      g->Keys.SetKeymap(std::string(static_cast<const char*>(map), strnlen(static_cast<const char*>(map), Size)));
+      munmap(map, Size);
+    }
+  }
+  close(Fd);
+}
+void KeyboardEnter(void* Data, wl_keyboard*, uint32_t, wl_surface* Surface, wl_array*) {
+  static_cast<TGlobals*>(Data)->KeyboardFocus = Surface;
+}
+void KeyboardLeave(void* Data, wl_keyboard*, uint32_t, wl_surface*) {
+  static_cast<TGlobals*>(Data)->KeyboardFocus = nullptr;
+}
+void KeyboardKey(void* Data, wl_keyboard*, uint32_t, uint32_t, uint32_t Key, uint32_t State) {
+  auto* g = static_cast<TGlobals*>(Data);
+  TMsg m;
+  if (g->Keys.Translate(Key, State == WL_KEYBOARD_KEY_STATE_PRESSED, m)) g->Post(g->KeyboardFocus, m);
+}
+void KeyboardModifiers(void* Data, wl_keyboard*, uint32_t, uint32_t Depressed, uint32_t Latched, uint32_t Locked,
+                       uint32_t Group) {
+  static_cast<TGlobals*>(Data)->Keys.SetModifiers(Depressed, Latched, Locked, Group);
+}
+void KeyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,
+                                                KeyboardLeave,     KeyboardKey,
+                                                KeyboardModifiers, KeyboardRepeat};
+
+// Linux's button codes (linux/input-event-codes.h).
+constexpr uint32_t kButtonLeft = 0x110, kButtonRight = 0x111, kButtonMiddle = 0x112;
+
+void PointerEnter(void* Data, wl_pointer* Pointer, uint32_t Serial, wl_surface* Surface, wl_fixed_t X, wl_fixed_t Y) {
+  auto* g = static_cast<TGlobals*>(Data);
+  g->PointerFocus = Surface;
+  if (!g->WindowOf(Surface)) return;
+  wl_pointer_set_cursor(Pointer, Serial, nullptr, 0, 0);  // no pointer over the picture
+  g->Post(Surface, {0, WM_MOUSEMOVE, 0, MakeLParam(wl_fixed_to_int(X), wl_fixed_to_int(Y))});
+}
+void PointerLeave(void* Data, wl_pointer*, uint32_t, wl_surface*) { static_cast<TGlobals*>(Data)->PointerFocus = nullptr; }
+void PointerMotion(void* Data, wl_pointer*, uint32_t, wl_fixed_t X, wl_fixed_t Y) {
+  auto* g = static_cast<TGlobals*>(Data);
+  g->Post(g->PointerFocus, {0, WM_MOUSEMOVE, 0, MakeLParam(wl_fixed_to_int(X), wl_fixed_to_int(Y))});
+}
+void PointerButton(void* Data, wl_pointer*, uint32_t, uint32_t, uint32_t Button, uint32_t State) {
+  auto* g = static_cast<TGlobals*>(Data);
+  const bool down = State == WL_POINTER_BUTTON_STATE_PRESSED;
+  uint32_t message = 0;
+  if (Button == kButtonLeft) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+  if (Button == kButtonRight) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+  if (Button == kButtonMiddle) message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+  if (message) g->Post(g->PointerFocus, {0, message, 0, 0});
+}
+// The wheel ends nothing, as on X11.
+void PointerAxis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void PointerFrame(void*, wl_pointer*) {}
+void PointerAxisSource(void*, wl_pointer*, uint32_t) {}
+void PointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void PointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
+const wl_pointer_listener kPointerListener = {PointerEnter, PointerLeave,      PointerMotion,   PointerButton,
+                                              PointerAxis,  PointerFrame,      PointerAxisSource, PointerAxisStop,
+                                              PointerAxisDiscrete};
+
+void SeatCapabilities(void* Data, wl_seat* Seat, uint32_t Capabilities) {
+  auto* g = static_cast<TGlobals*>(Data);
+  const bool keyboard = Capabilities & WL_SEAT_CAPABILITY_KEYBOARD, pointer = Capabilities & WL_SEAT_CAPABILITY_POINTER;
+  if (keyboard && !g->Keyboard) {
+    g->Keyboard = wl_seat_get_keyboard(Seat);
+    wl_keyboard_add_listener(g->Keyboard, &kKeyboardListener, g);
+  } else if (!keyboard && g->Keyboard) {
+    wl_keyboard_release(g->Keyboard);
+    g->Keyboard = nullptr;
+    g->KeyboardFocus = nullptr;
+  }
+  if (pointer && !g->Pointer) {
+    g->Pointer = wl_seat_get_pointer(Seat);
+    wl_pointer_add_listener(g->Pointer, &kPointerListener, g);
+  } else if (!pointer && g->Pointer) {
+    wl_pointer_release(g->Pointer);
+    g->Pointer = nullptr;
+    g->PointerFocus = nullptr;
+  }
+}
+void SeatName(void*, wl_seat*, const char*) {}
+const wl_seat_listener kSeatListener = {SeatCapabilities, SeatName};
+
 void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char* Interface, uint32_t Version) {
   auto* g = static_cast<TWaylandConnection::TGlobals*>(Data);
   if (std::strcmp(Interface, wl_compositor_interface.name) == 0 && !g->Compositor) {
@@ -68,6 +188,10 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
     g->WmBase = static_cast<xdg_wm_base*>(
         wl_registry_bind(Registry, Name, &xdg_wm_base_interface, std::min<uint32_t>(Version, 2)));
     xdg_wm_base_add_listener(g->WmBase, &kWmBaseListener, g);
+  } else if (std::strcmp(Interface, wl_seat_interface.name) == 0 && !g->Seat) {
+    // Version 5: the releases above, and pointer events no later than axis_discrete.
+    g->Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, std::min<uint32_t>(Version, 5)));
+    wl_seat_add_listener(g->Seat, &kSeatListener, g);
   } else if (std::strcmp(Interface, wl_output_interface.name) == 0) {
     auto bound = std::make_unique<TBoundOutput>(TBoundOutput{Name, nullptr, &g->Outputs});
     bound->Output = static_cast<wl_output*>(
@@ -111,6 +235,9 @@ TWaylandConnection::TWaylandConnection(const std::string& Name) : F(std::make_un
 TWaylandConnection::~TWaylandConnection() {
   if (!F->Display) return;
   for (const auto& bound : F->BoundOutputs) wl_output_destroy(bound->Output);
+  if (F->Keyboard) wl_keyboard_release(F->Keyboard);
+  if (F->Pointer) wl_pointer_release(F->Pointer);
+  if (F->Seat) wl_seat_destroy(F->Seat);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
   if (F->Compositor) wl_compositor_destroy(F->Compositor);
   if (F->Registry) wl_registry_destroy(F->Registry);
@@ -122,6 +249,13 @@ const std::string& TWaylandConnection::Why() const { return F->Why; }
 wl_display* TWaylandConnection::Display() const { return F->Display; }
 TWaylandConnection::TGlobals& TWaylandConnection::Globals() { return *F; }
 const TWaylandOutputs& TWaylandConnection::Outputs() const { return F->Outputs; }
+
+bool TWaylandConnection::NextMessage(TMsg& Message) {
+  if (F->Messages.empty()) return false;
+  Message = F->Messages.front();
+  F->Messages.pop_front();
+  return true;
+}
 
 bool TWaylandConnection::Dispatch() {
   if (!F->Display) return false;
@@ -198,6 +332,7 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
   xdg_surface_add_listener(F->XdgSurface, &kSurfaceListener, F.get());
   F->Toplevel = xdg_surface_get_toplevel(F->XdgSurface);
   xdg_toplevel_add_listener(F->Toplevel, &kToplevelListener, F.get());
+  g.Windows.emplace_back(F->Surface, Id());
   xdg_toplevel_set_title(F->Toplevel, Title.c_str());
   xdg_toplevel_set_app_id(F->Toplevel, "emberhall");
   if (FullScreen) xdg_toplevel_set_fullscreen(F->Toplevel, nullptr);
@@ -214,6 +349,12 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
 }
 
 TWaylandToplevel::~TWaylandToplevel() {
+  if (F->Connection && F->Surface) {
+    TWaylandConnection::TGlobals& g = F->Connection->Globals();
+    std::erase_if(g.Windows, [this](const auto& entry) { return entry.first == F->Surface; });
+    if (g.KeyboardFocus == F->Surface) g.KeyboardFocus = nullptr;
+    if (g.PointerFocus == F->Surface) g.PointerFocus = nullptr;
+  }
   if (F->Window) wl_egl_window_destroy(F->Window);
   if (F->Toplevel) xdg_toplevel_destroy(F->Toplevel);
   if (F->XdgSurface) xdg_surface_destroy(F->XdgSurface);
@@ -222,6 +363,7 @@ TWaylandToplevel::~TWaylandToplevel() {
 }
 
 bool TWaylandToplevel::Ready() const { return F->Configured && F->Window; }
+HWND TWaylandToplevel::Id() const { return reinterpret_cast<HWND>(this); }
 wl_egl_window* TWaylandToplevel::EGLWindow() const { return F->Window; }
 int TWaylandToplevel::Width() const { return F->Width; }
 int TWaylandToplevel::Height() const { return F->Height; }

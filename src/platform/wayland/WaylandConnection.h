@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Messages.h"
 #include "platform/wayland/WaylandOutputs.h"
 
 struct wl_display;
@@ -33,6 +34,9 @@ class TWaylandConnection {
   bool Dispatch();
   // Waits until the compositor has handled everything sent so far.
   bool Roundtrip();
+  // The next key, button or pointer message for one of the toplevels (its
+  // hwnd is the toplevel's Id); false when none waits.
+  bool NextMessage(TMsg& Message);
 
   // The outputs as the compositor has announced them so far.
   const TWaylandOutputs& Outputs() const;
@@ -57,6 +61,8 @@ class TWaylandToplevel {
 
   // The first configure has come and the EGL window exists.
   bool Ready() const;
+  // What the connection's messages name this window by.
+  HWND Id() const;
   wl_egl_window* EGLWindow() const;
   int Width() const;
   int Height() const;

@@ -48,10 +48,6 @@ IMessageSource& X11MessageSource();
 // The window system of these functions, as Platform() hands it out.
 IWindowSystem& X11WindowSystem();
 
-constexpr LPARAM MakeLParam(int Low, int High) {
-  return static_cast<LPARAM>((static_cast<uint32_t>(High) & 0xFFFF) << 16 | (static_cast<uint32_t>(Low) & 0xFFFF));
-}
-
 }  // namespace emberhall
 
 namespace emberhall {
