@@ -26,3 +26,5 @@ function(wayland_protocol name xml)
 endfunction()
 
 wayland_protocol(xdg-shell ${WAYLAND_PROTOCOLS_DATA}/stable/xdg-shell/xdg-shell.xml)
+wayland_protocol(idle-inhibit-unstable-v1
+  ${WAYLAND_PROTOCOLS_DATA}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml)

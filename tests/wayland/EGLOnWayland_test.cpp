@@ -27,6 +27,11 @@ std::string TestDisplay() {
   return name ? name : "";
 }
 
+std::string SwaySocket() {
+  const char* name = std::getenv("EMBERHALL_TEST_SWAYSOCK");
+  return name ? name : "";
+}
+
 // The compositor's whole screen through grim, as RGB rows (empty on failure).
 struct TScreen {
   int Width = 0, Height = 0;
@@ -109,6 +114,11 @@ TEST(EGLOnWayland, AToplevelShowsWhatAContextDrawsAndGetsTheSeatsKeys) {
     emberhall::glClear(GL_COLOR_BUFFER_BIT);
     gl.SwapFrame(dc);
     wayland.Roundtrip();
+    // While it is shown, the window keeps the session awake, as sway reports.
+    ASSERT_TRUE(window.InhibitIdle());
+    wayland.Roundtrip();
+    const std::string tree = test::RunCommand("SWAYSOCK='" + SwaySocket() + "' swaymsg -t get_tree").Output;
+    EXPECT_NE(tree.find("\"inhibit_idle\": true"), std::string::npos) << tree.substr(0, 2000);
     const struct {
       const char* Key;
       WPARAM VirtualKey;

@@ -13,6 +13,7 @@
 
 #include "platform/wayland/WaylandKeyboard.h"
 
+#include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace emberhall {
@@ -22,6 +23,7 @@ struct TWaylandConnection::TGlobals {
   wl_registry* Registry = nullptr;
   wl_compositor* Compositor = nullptr;
   xdg_wm_base* WmBase = nullptr;
+  zwp_idle_inhibit_manager_v1* IdleInhibitManager = nullptr;
   std::string Why;
   TWaylandOutputs Outputs;
   struct TBoundOutput {
@@ -188,6 +190,9 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
     g->WmBase = static_cast<xdg_wm_base*>(
         wl_registry_bind(Registry, Name, &xdg_wm_base_interface, std::min<uint32_t>(Version, 2)));
     xdg_wm_base_add_listener(g->WmBase, &kWmBaseListener, g);
+  } else if (std::strcmp(Interface, zwp_idle_inhibit_manager_v1_interface.name) == 0 && !g->IdleInhibitManager) {
+    g->IdleInhibitManager = static_cast<zwp_idle_inhibit_manager_v1*>(
+        wl_registry_bind(Registry, Name, &zwp_idle_inhibit_manager_v1_interface, 1));
   } else if (std::strcmp(Interface, wl_seat_interface.name) == 0 && !g->Seat) {
     // Version 5: the releases above, and pointer events no later than axis_discrete.
     g->Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, std::min<uint32_t>(Version, 5)));
@@ -238,6 +243,7 @@ TWaylandConnection::~TWaylandConnection() {
   if (F->Keyboard) wl_keyboard_release(F->Keyboard);
   if (F->Pointer) wl_pointer_release(F->Pointer);
   if (F->Seat) wl_seat_destroy(F->Seat);
+  if (F->IdleInhibitManager) zwp_idle_inhibit_manager_v1_destroy(F->IdleInhibitManager);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
   if (F->Compositor) wl_compositor_destroy(F->Compositor);
   if (F->Registry) wl_registry_destroy(F->Registry);
@@ -281,6 +287,7 @@ struct TWaylandToplevel::TState {
   xdg_surface* XdgSurface = nullptr;
   xdg_toplevel* Toplevel = nullptr;
   wl_egl_window* Window = nullptr;
+  zwp_idle_inhibitor_v1* IdleInhibitor = nullptr;
   int Width = 0, Height = 0;
   // The size of the last toplevel configure (0: the window chooses).
   int PendingWidth = 0, PendingHeight = 0;
@@ -355,6 +362,7 @@ TWaylandToplevel::~TWaylandToplevel() {
     if (g.KeyboardFocus == F->Surface) g.KeyboardFocus = nullptr;
     if (g.PointerFocus == F->Surface) g.PointerFocus = nullptr;
   }
+  if (F->IdleInhibitor) zwp_idle_inhibitor_v1_destroy(F->IdleInhibitor);
   if (F->Window) wl_egl_window_destroy(F->Window);
   if (F->Toplevel) xdg_toplevel_destroy(F->Toplevel);
   if (F->XdgSurface) xdg_surface_destroy(F->XdgSurface);
@@ -363,6 +371,15 @@ TWaylandToplevel::~TWaylandToplevel() {
 }
 
 bool TWaylandToplevel::Ready() const { return F->Configured && F->Window; }
+
+bool TWaylandToplevel::InhibitIdle() {
+  if (F->IdleInhibitor) return true;
+  TWaylandConnection::TGlobals& g = F->Connection->Globals();
+  if (!g.IdleInhibitManager || !F->Surface) return false;
+  F->IdleInhibitor = zwp_idle_inhibit_manager_v1_create_inhibitor(g.IdleInhibitManager, F->Surface);
+  wl_surface_commit(F->Surface);
+  return F->IdleInhibitor != nullptr;
+}
 HWND TWaylandToplevel::Id() const { return reinterpret_cast<HWND>(this); }
 wl_egl_window* TWaylandToplevel::EGLWindow() const { return F->Window; }
 int TWaylandToplevel::Width() const { return F->Width; }

@@ -63,6 +63,9 @@ class TWaylandToplevel {
   bool Ready() const;
   // What the connection's messages name this window by.
   HWND Id() const;
+  // Keeps the session from going idle while the window is visible; false
+  // when the compositor offers no idle inhibitor.
+  bool InhibitIdle();
   wl_egl_window* EGLWindow() const;
   int Width() const;
   int Height() const;
