@@ -28,3 +28,13 @@ endfunction()
 wayland_protocol(xdg-shell ${WAYLAND_PROTOCOLS_DATA}/stable/xdg-shell/xdg-shell.xml)
 wayland_protocol(idle-inhibit-unstable-v1
   ${WAYLAND_PROTOCOLS_DATA}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml)
+# wlroots' layer shell: Debian ships its description with the Rust crate of
+# the Wayland protocols.
+file(GLOB WLR_LAYER_SHELL_XML
+  /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/wlr-layer-shell-unstable-v1.xml)
+if(NOT WLR_LAYER_SHELL_XML)
+  message(FATAL_ERROR "the wlr-layer-shell protocol description is missing "
+    "(scripts/deps installs librust-wayland-protocols-dev, which ships it)")
+endif()
+list(GET WLR_LAYER_SHELL_XML -1 WLR_LAYER_SHELL_XML)
+wayland_protocol(wlr-layer-shell-unstable-v1 ${WLR_LAYER_SHELL_XML})

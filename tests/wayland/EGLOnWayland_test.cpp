@@ -1,7 +1,7 @@
 // The OpenGL context on Wayland, against the test script's headless sway: a
 // toplevel window, the EGL formats and the choice among them, a context that
-// draws, reads back and reaches the compositor's screen, a restart, and the
-// seat's keys.
+// draws, reads back and reaches the compositor's screen, a restart, the
+// seat's keys and the idle inhibitor; before them, a background surface.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,7 +53,7 @@ TScreen GrabScreen() {
   return s;
 }
 
-TEST(EGLOnWayland, AToplevelShowsWhatAContextDrawsAndGetsTheSeatsKeys) {
+TEST(EGLOnWayland, BackgroundAndToplevelShowWhatAContextDrawsAndTheToplevelGetsKeys) {
   if (TestDisplay().empty()) GTEST_SKIP() << "needs the test script's headless sway";
   TWaylandConnection wayland(TestDisplay());
   ASSERT_TRUE(wayland.Connected()) << wayland.Why();
@@ -61,11 +61,39 @@ TEST(EGLOnWayland, AToplevelShowsWhatAContextDrawsAndGetsTheSeatsKeys) {
   ASSERT_EQ(wayland.Outputs().Complete().size(), 1u);
   EXPECT_EQ(wayland.Outputs().Complete()[0].Name, "HEADLESS-1");
   EXPECT_EQ(wayland.Outputs().Rects(), (std::vector<TMonitorRect>{{0, 0, 1280, 1024}}));
-  TWaylandToplevel window(wayland, "Emberhall test", 320, 240, false);
-  ASSERT_TRUE(window.Ready());
   TEGLPlatform egl;
   ASSERT_TRUE(egl.Open(wayland.Display()));
   SetGLPlatform(&egl);
+  // The background layer of the output: the whole output shows what is drawn there.
+  ASSERT_TRUE(wayland.HasLayerShell());
+  {
+    TWaylandBackground background(wayland, wayland.Outputs().Complete()[0].Id);
+    ASSERT_TRUE(background.Ready());
+    EXPECT_EQ(background.Width(), 1280);
+    EXPECT_EQ(background.Height(), 1024);
+    TCustomOpenGL gl;
+    const TGLDeviceContext dc{wayland.Display(), 0, reinterpret_cast<uintptr_t>(background.EGLWindow())};
+    gl.StartContext(dc);
+    emberhall::glViewport(0, 0, background.Width(), background.Height());
+    emberhall::glClearColor(0, 0, 1, 1);
+    emberhall::glClear(GL_COLOR_BUFFER_BIT);
+    gl.SwapFrame(dc);
+    wayland.Roundtrip();
+    TScreen screen;
+    for (int i = 0; i < 50; ++i) {
+      screen = GrabScreen();
+      if (!screen.RGB.empty() && screen.At(10, 10)[2] == 255) break;
+      wayland.Dispatch();
+    }
+    ASSERT_FALSE(screen.RGB.empty()) << "grim read nothing";
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{1270, 1014}, std::pair{640, 512}}) {
+      const unsigned char* p = screen.At(x, y);
+      EXPECT_EQ(p[0] + p[1] * 256 + p[2] * 65536, 255 * 65536) << x << "," << y;
+    }
+    gl.StopContext();
+  }
+  TWaylandToplevel window(wayland, "Emberhall test", 320, 240, false);
+  ASSERT_TRUE(window.Ready());
   {
     TCustomOpenGL gl;
     // The opaque 8-bit RGB format with depth, not one of Mesa's 10-bit or alpha formats.

@@ -14,6 +14,10 @@
 #include "platform/wayland/WaylandKeyboard.h"
 
 #include "idle-inhibit-unstable-v1-client-protocol.h"
+// The layer shell names an argument "namespace", a keyword of C++.
+#define namespace namespace_
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#undef namespace
 #include "xdg-shell-client-protocol.h"
 
 namespace emberhall {
@@ -24,6 +28,7 @@ struct TWaylandConnection::TGlobals {
   wl_compositor* Compositor = nullptr;
   xdg_wm_base* WmBase = nullptr;
   zwp_idle_inhibit_manager_v1* IdleInhibitManager = nullptr;
+  zwlr_layer_shell_v1* LayerShell = nullptr;
   std::string Why;
   TWaylandOutputs Outputs;
   struct TBoundOutput {
@@ -193,6 +198,9 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
   } else if (std::strcmp(Interface, zwp_idle_inhibit_manager_v1_interface.name) == 0 && !g->IdleInhibitManager) {
     g->IdleInhibitManager = static_cast<zwp_idle_inhibit_manager_v1*>(
         wl_registry_bind(Registry, Name, &zwp_idle_inhibit_manager_v1_interface, 1));
+  } else if (std::strcmp(Interface, zwlr_layer_shell_v1_interface.name) == 0 && !g->LayerShell) {
+    g->LayerShell = static_cast<zwlr_layer_shell_v1*>(
+        wl_registry_bind(Registry, Name, &zwlr_layer_shell_v1_interface, std::min<uint32_t>(Version, 1)));
   } else if (std::strcmp(Interface, wl_seat_interface.name) == 0 && !g->Seat) {
     // Version 5: the releases above, and pointer events no later than axis_discrete.
     g->Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, std::min<uint32_t>(Version, 5)));
@@ -244,6 +252,7 @@ TWaylandConnection::~TWaylandConnection() {
   if (F->Pointer) wl_pointer_release(F->Pointer);
   if (F->Seat) wl_seat_destroy(F->Seat);
   if (F->IdleInhibitManager) zwp_idle_inhibit_manager_v1_destroy(F->IdleInhibitManager);
+  if (F->LayerShell) zwlr_layer_shell_v1_destroy(F->LayerShell);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
   if (F->Compositor) wl_compositor_destroy(F->Compositor);
   if (F->Registry) wl_registry_destroy(F->Registry);
@@ -255,6 +264,7 @@ const std::string& TWaylandConnection::Why() const { return F->Why; }
 wl_display* TWaylandConnection::Display() const { return F->Display; }
 TWaylandConnection::TGlobals& TWaylandConnection::Globals() { return *F; }
 const TWaylandOutputs& TWaylandConnection::Outputs() const { return F->Outputs; }
+bool TWaylandConnection::HasLayerShell() const { return F->LayerShell != nullptr; }
 
 bool TWaylandConnection::NextMessage(TMsg& Message) {
   if (F->Messages.empty()) return false;
@@ -385,5 +395,80 @@ wl_egl_window* TWaylandToplevel::EGLWindow() const { return F->Window; }
 int TWaylandToplevel::Width() const { return F->Width; }
 int TWaylandToplevel::Height() const { return F->Height; }
 bool TWaylandToplevel::CloseRequested() const { return F->CloseRequested; }
+
+// ---- TWaylandBackground ----
+
+struct TWaylandBackground::TState {
+  TWaylandConnection* Connection = nullptr;
+  wl_surface* Surface = nullptr;
+  zwlr_layer_surface_v1* Layer = nullptr;
+  wl_egl_window* Window = nullptr;
+  int Width = 0, Height = 0;
+  bool Configured = false;
+  bool Closed = false;
+};
+
+namespace {
+
+void LayerConfigure(void* Data, zwlr_layer_surface_v1* Layer, uint32_t Serial, uint32_t Width, uint32_t Height) {
+  auto* s = static_cast<TWaylandBackground::TState*>(Data);
+  zwlr_layer_surface_v1_ack_configure(Layer, Serial);
+  s->Width = static_cast<int>(Width);
+  s->Height = static_cast<int>(Height);
+  if (!s->Window) {
+    s->Window = wl_egl_window_create(s->Surface, s->Width, s->Height);
+  } else {
+    wl_egl_window_resize(s->Window, s->Width, s->Height, 0, 0);
+  }
+  s->Configured = true;
+}
+void LayerClosed(void* Data, zwlr_layer_surface_v1*) { static_cast<TWaylandBackground::TState*>(Data)->Closed = true; }
+const zwlr_layer_surface_v1_listener kLayerListener = {LayerConfigure, LayerClosed};
+
+}  // namespace
+
+TWaylandBackground::TWaylandBackground(TWaylandConnection& Connection, uint32_t OutputId)
+    : F(std::make_unique<TState>()) {
+  F->Connection = &Connection;
+  TWaylandConnection::TGlobals& g = Connection.Globals();
+  wl_output* output = nullptr;
+  for (const auto& bound : g.BoundOutputs)
+    if (bound->Id == OutputId) output = bound->Output;
+  if (!Connection.Connected() || !g.LayerShell || !output) return;
+  F->Surface = wl_compositor_create_surface(g.Compositor);
+  // The whole output, under every window, taking no input and no room.
+  F->Layer = zwlr_layer_shell_v1_get_layer_surface(g.LayerShell, F->Surface, output,
+                                                   ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "emberhall");
+  zwlr_layer_surface_v1_add_listener(F->Layer, &kLayerListener, F.get());
+  zwlr_layer_surface_v1_set_anchor(F->Layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+  zwlr_layer_surface_v1_set_size(F->Layer, 0, 0);
+  zwlr_layer_surface_v1_set_exclusive_zone(F->Layer, -1);
+  if (wl_region* empty = wl_compositor_create_region(g.Compositor)) {
+    wl_surface_set_input_region(F->Surface, empty);  // clicks go to what lies above, or nowhere
+    wl_region_destroy(empty);
+  }
+  if (wl_region* region = wl_compositor_create_region(g.Compositor)) {
+    wl_region_add(region, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_set_opaque_region(F->Surface, region);
+    wl_region_destroy(region);
+  }
+  wl_surface_commit(F->Surface);
+  for (int i = 0; i < 20 && !F->Configured && !F->Closed; ++i)
+    if (!Connection.Roundtrip()) break;
+}
+
+TWaylandBackground::~TWaylandBackground() {
+  if (F->Window) wl_egl_window_destroy(F->Window);
+  if (F->Layer) zwlr_layer_surface_v1_destroy(F->Layer);
+  if (F->Surface) wl_surface_destroy(F->Surface);
+  if (F->Connection && F->Connection->Display()) wl_display_flush(F->Connection->Display());
+}
+
+bool TWaylandBackground::Ready() const { return F->Configured && F->Window && !F->Closed; }
+wl_egl_window* TWaylandBackground::EGLWindow() const { return F->Window; }
+int TWaylandBackground::Width() const { return F->Width; }
+int TWaylandBackground::Height() const { return F->Height; }
+bool TWaylandBackground::Closed() const { return F->Closed; }
 
 }  // namespace emberhall

@@ -40,6 +40,8 @@ class TWaylandConnection {
 
   // The outputs as the compositor has announced them so far.
   const TWaylandOutputs& Outputs() const;
+  // The compositor offers wlroots' layer shell (GNOME does not).
+  bool HasLayerShell() const;
 
   struct TGlobals;
   TGlobals& Globals();
@@ -71,6 +73,30 @@ class TWaylandToplevel {
   int Height() const;
   // The compositor asked the window to close.
   bool CloseRequested() const;
+
+  struct TState;
+
+ private:
+  std::unique_ptr<TState> F;
+};
+
+// A surface on the background layer of one output (wlroots' layer shell):
+// the whole output, under every window, without input. What a live
+// wallpaper and a locker's background draw into.
+class TWaylandBackground {
+ public:
+  TWaylandBackground(TWaylandConnection& Connection, uint32_t OutputId);
+  ~TWaylandBackground();
+  TWaylandBackground(const TWaylandBackground&) = delete;
+  TWaylandBackground& operator=(const TWaylandBackground&) = delete;
+
+  // Configured, with its EGL window; false without a layer shell or output.
+  bool Ready() const;
+  wl_egl_window* EGLWindow() const;
+  int Width() const;
+  int Height() const;
+  // The compositor took the surface away (its output went).
+  bool Closed() const;
 
   struct TState;
 
