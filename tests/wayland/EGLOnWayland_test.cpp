@@ -180,6 +180,43 @@ TEST(EGLOnWayland, BackgroundAndToplevelShowWhatAContextDrawsAndTheToplevelGetsK
   SetGLPlatform(nullptr);
 }
 
+// On an output of scale 2 a window's picture has twice the pixels each way.
+TEST(EGLOnWayland, AWindowOnAScaledOutputDrawsTwiceThePixels) {
+  if (TestDisplay().empty() || SwaySocket().empty()) GTEST_SKIP() << "needs the test script's headless sway";
+  auto sway = [](const std::string& Command) {
+    return test::RunCommand("SWAYSOCK='" + SwaySocket() + "' swaymsg " + Command).ExitCode;
+  };
+  ASSERT_EQ(sway("output HEADLESS-1 scale 2"), 0);
+  {
+    TWaylandConnection wayland(TestDisplay());
+    ASSERT_TRUE(wayland.Connected()) << wayland.Why();
+    ASSERT_EQ(wayland.Outputs().Complete().size(), 1u);
+    EXPECT_EQ(wayland.Outputs().Complete()[0].Scale, 2);
+    TWaylandToplevel window(wayland, "Emberhall scaled", 320, 240, true);
+    ASSERT_TRUE(window.Ready());
+    TEGLPlatform egl;
+    ASSERT_TRUE(egl.Open(wayland.Display()));
+    SetGLPlatform(&egl);
+    {
+      TCustomOpenGL gl;
+      const TGLDeviceContext dc{wayland.Display(), 0, reinterpret_cast<uintptr_t>(window.EGLWindow())};
+      gl.StartContext(dc);
+      emberhall::glClear(GL_COLOR_BUFFER_BIT);
+      gl.SwapFrame(dc);  // mapped: the surface enters the output and learns its scale
+      for (int i = 0; i < 50 && window.Scale() != 2; ++i) {
+        wayland.Roundtrip();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      EXPECT_EQ(window.Scale(), 2);
+      EXPECT_EQ(window.Width(), 1280);
+      EXPECT_EQ(window.Height(), 1024);
+      gl.StopContext();
+    }
+    SetGLPlatform(nullptr);
+  }
+  EXPECT_EQ(sway("output HEADLESS-1 scale 1"), 0);
+}
+
 TEST(EGLOnWayland, NoCompositorIsNamed) {
   TWaylandConnection wayland("/nonexistent/wayland-socket");
   EXPECT_FALSE(wayland.Connected());

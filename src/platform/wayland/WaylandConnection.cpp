@@ -298,11 +298,36 @@ struct TWaylandToplevel::TState {
   xdg_toplevel* Toplevel = nullptr;
   wl_egl_window* Window = nullptr;
   zwp_idle_inhibitor_v1* IdleInhibitor = nullptr;
+  // The size in the compositor's logical pixels, and the buffer scale: the
+  // largest scale of the outputs the surface is on, for a sharp picture.
   int Width = 0, Height = 0;
+  int Scale = 1;
+  std::vector<wl_output*> Outputs;  // the outputs the surface is on
   // The size of the last toplevel configure (0: the window chooses).
   int PendingWidth = 0, PendingHeight = 0;
   bool Configured = false;
   bool CloseRequested = false;
+
+  void Resize() {
+    if (Window) {
+      wl_egl_window_resize(Window, Width * Scale, Height * Scale, 0, 0);
+    } else {
+      Window = wl_egl_window_create(Surface, Width * Scale, Height * Scale);
+    }
+  }
+  void FollowScale() {
+    int scale = 1;
+    TWaylandConnection::TGlobals& g = Connection->Globals();
+    for (wl_output* o : Outputs)
+      for (const auto& bound : g.BoundOutputs)
+        if (bound->Output == o)
+          for (const TWaylandOutput& known : g.Outputs.Complete())
+            if (known.Id == bound->Id) scale = std::max(scale, known.Scale);
+    if (scale == Scale) return;
+    Scale = scale;
+    wl_surface_set_buffer_scale(Surface, Scale);
+    Resize();
+  }
 };
 
 namespace {
@@ -314,14 +339,22 @@ void SurfaceConfigure(void* Data, xdg_surface* Surface, uint32_t Serial) {
     s->Width = s->PendingWidth;
     s->Height = s->PendingHeight;
   }
-  if (!s->Window) {
-    s->Window = wl_egl_window_create(s->Surface, s->Width, s->Height);
-  } else {
-    wl_egl_window_resize(s->Window, s->Width, s->Height, 0, 0);
-  }
+  s->Resize();
   s->Configured = true;
 }
 const xdg_surface_listener kSurfaceListener = {SurfaceConfigure};
+
+void SurfaceEnter(void* Data, wl_surface*, wl_output* Output) {
+  auto* s = static_cast<TWaylandToplevel::TState*>(Data);
+  s->Outputs.push_back(Output);
+  s->FollowScale();
+}
+void SurfaceLeave(void* Data, wl_surface*, wl_output* Output) {
+  auto* s = static_cast<TWaylandToplevel::TState*>(Data);
+  std::erase(s->Outputs, Output);
+  s->FollowScale();
+}
+const wl_surface_listener kWlSurfaceListener = {SurfaceEnter, SurfaceLeave};
 
 void ToplevelConfigure(void* Data, xdg_toplevel*, int32_t Width, int32_t Height, wl_array*) {
   auto* s = static_cast<TWaylandToplevel::TState*>(Data);
@@ -345,6 +378,7 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
   if (!Connection.Connected()) return;
   TWaylandConnection::TGlobals& g = Connection.Globals();
   F->Surface = wl_compositor_create_surface(g.Compositor);
+  wl_surface_add_listener(F->Surface, &kWlSurfaceListener, F.get());
   F->XdgSurface = xdg_wm_base_get_xdg_surface(g.WmBase, F->Surface);
   xdg_surface_add_listener(F->XdgSurface, &kSurfaceListener, F.get());
   F->Toplevel = xdg_surface_get_toplevel(F->XdgSurface);
@@ -392,8 +426,9 @@ bool TWaylandToplevel::InhibitIdle() {
 }
 HWND TWaylandToplevel::Id() const { return reinterpret_cast<HWND>(this); }
 wl_egl_window* TWaylandToplevel::EGLWindow() const { return F->Window; }
-int TWaylandToplevel::Width() const { return F->Width; }
-int TWaylandToplevel::Height() const { return F->Height; }
+int TWaylandToplevel::Width() const { return F->Width * F->Scale; }
+int TWaylandToplevel::Height() const { return F->Height * F->Scale; }
+int TWaylandToplevel::Scale() const { return F->Scale; }
 bool TWaylandToplevel::CloseRequested() const { return F->CloseRequested; }
 
 // ---- TWaylandBackground ----

@@ -69,8 +69,12 @@ class TWaylandToplevel {
   // when the compositor offers no idle inhibitor.
   bool InhibitIdle();
   wl_egl_window* EGLWindow() const;
+  // The size of the picture in pixels: the compositor's size times the scale.
   int Width() const;
   int Height() const;
+  // The buffer scale: the largest scale of the outputs the window is on, so
+  // that the picture is sharp on a HiDPI output.
+  int Scale() const;
   // The compositor asked the window to close.
   bool CloseRequested() const;
 
