@@ -49,8 +49,8 @@ use_sanitizer_options() {
 # its server started, and no prompts for the .NET or HTML runtimes.
 # A server that a Wine program starts itself (Debian's wineserver wrapper
 # gives it -p0) ends as soon as no program runs, taking the desktop and the
-# services with it, and the next program races that shutdown; so one server,
-# kept 30 seconds after the last program, serves the whole run. No second
+# services with it, and the next program races that shutdown; so a server
+# kept 30 seconds after the last program is started for the run. No second
 # server starts while one runs: wineboot returns while the server it started
 # still winds down the new prefix (the desktop, services and menus; the
 # registry is written at its end), so that one is waited for, and one that
