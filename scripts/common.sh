@@ -92,13 +92,27 @@ use_sanitizer_options() {
 
 # start_wine PREFIX: a Wine prefix of the build's own (made on first use),
 # its server started, and no prompts for the .NET or HTML runtimes.
+# A server that a Wine program starts itself (Debian's wineserver wrapper
+# gives it -p0) ends as soon as no program runs, taking the desktop and the
+# services with it, and the next program races that shutdown; so a server
+# kept 30 seconds after the last program is started for the run. No second
+# server starts while one runs: wineboot returns while the server it started
+# still winds down the new prefix (the desktop, services and menus; the
+# registry is written at its end), so that one is waited for, and one that
+# an earlier run left behind is ended.
 start_wine() {
   export WINEPREFIX="$1" WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     wineboot --init >/dev/null 2>&1
+  else
+    wineserver -k >/dev/null 2>&1 || true
   fi
-  wineserver --persistent=30 >/dev/null 2>&1 || true
+  wineserver -w
+  if ! wineserver --persistent=30; then
+    echo "start_wine: no Wine server of its own for $WINEPREFIX" >&2
+    exit 1
+  fi
 }
 
 stop_wine() {

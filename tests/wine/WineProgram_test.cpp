@@ -39,6 +39,11 @@ std::string Environment(const char* Name) {
 // A command of Wine's, quoted for the shell.
 std::string Wine(const std::string& Args) { return "wine " + Args + " 2>/dev/null"; }
 
+// Wine's channels in the program's runs: its errors only, so that a failed
+// run's standard error says why ("-all" first also keeps the wine launcher
+// from adding its note on the missing 32-bit Wine).
+const char* const kProgramWineDebug = "-all,err+all";
+
 std::string Quoted(const std::string& S) { return "'" + S + "'"; }
 
 // A file of the build machine as Windows programs under Wine name it.
@@ -78,7 +83,10 @@ class WineProgramTest : public ProgramTest {
     ASSERT_TRUE(std::filesystem::exists(scr)) << "EMBERHALL_WIN_PROGRAM: " << scr;
     ASSERT_FALSE(Environment("WINEPREFIX").empty()) << "runs in the test script's Wine prefix";
     program = "/usr/bin/wine";
-    errorFile = work.File("stderr");
+    environment.push_back({"WINEDEBUG", kProgramWineDebug});
+    // The program's message boxes go to its standard error, as in the Linux
+    // build's program tests: a box would wait for a key the test does not give.
+    environment.push_back({"EMBERHALL_MESSAGES", "stderr"});
     ForgetSettings();
   }
   void TearDown() override {
@@ -173,7 +181,9 @@ TEST_F(WineProgramTest, PrintScreenWritesASnapshotBesideTheRun) {
 // the run lives inside the other program's window and ends with it.
 TEST_F(WineProgramTest, PreviewRunsInsideAnotherProgramsWindowAndEndsWithIt) {
   ASSERT_TRUE(std::filesystem::exists(host)) << host;
-  FILE* out = popen((Wine(Quoted(host) + " " + Quoted(WindowsPath(scr)) + " 8")).c_str(), "r");
+  const std::string command = std::string("WINEDEBUG=") + kProgramWineDebug + " EMBERHALL_MESSAGES=stderr wine " +
+                              Quoted(host) + " " + Quoted(WindowsPath(scr)) + " 8 2>>" + Quoted(errorFile);
+  FILE* out = popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string report;
   char line[256];

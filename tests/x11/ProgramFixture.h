@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,7 +36,7 @@ class ProgramTest : public ::testing::Test {
   // Every run not seen to end is killed, with whatever it forked (each run
   // leads a process group of its own): one left holding the keyboard, or a
   // child holding a copy of its X connection, would fail every later test
-  // on the display.
+  // on the display. A failed test then shows what the program said.
   void TearDown() override {
     for (const pid_t p : unended) {
       kill(-p, SIGKILL);
@@ -45,6 +46,13 @@ class ProgramTest : public ::testing::Test {
     unended.clear();
     pid = -1;
     if (probe) XCloseDisplay(probe);
+    if (HasFailure() && !errorFile.empty()) {
+      const std::string said = std::filesystem::exists(errorFile) ? ReadFile(errorFile) : "";
+      std::printf("The program's standard error (%s):\n%s%s", errorFile.c_str(),
+                  said.empty() ? "(empty)\n" : said.c_str(),
+                  said.empty() || said.back() == '\n' ? "" : "\n");
+      std::fflush(stdout);
+    }
   }
   pid_t Start(const std::vector<std::string>& args) {
     pid = fork();
@@ -74,15 +82,22 @@ class ProgramTest : public ::testing::Test {
     if (pid > 0) kill(pid, Sig);
     else ADD_FAILURE() << "the program is not running";
   }
-  // Waits for the program's end; its exit code, or -1 when it runs on.
+  // Waits for the program's end; its exit code, or -1 when it runs on. Once
+  // the run has ended, its exit code again (waitpid(-1) would answer for no
+  // child at all, which read as an end with status 0).
   int WaitEnd(std::chrono::milliseconds limit) {
+    if (pid <= 0) {
+      if (lastExit < 0) ADD_FAILURE() << "no run to wait for";
+      return lastExit;
+    }
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         std::erase(unended, pid);
         pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        lastExit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return lastExit;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -133,14 +148,16 @@ class ProgramTest : public ::testing::Test {
   std::string program = EMBERHALL_PROGRAM;
   // Set (or, with an empty value, removed) in the program's environment.
   std::vector<std::pair<std::string, std::string>> environment;
-  // Where the program's standard error goes when set.
-  std::string errorFile;
+  // Where the program's standard error goes (every run of a test appends to
+  // it); printed when the test fails.
+  std::string errorFile = work.File("stderr");
   struct {
     uid_t Uid = 0;
     gid_t Gid = 0;
   } runAs;
   Display* probe = nullptr;
   pid_t pid = -1;
+  int lastExit = -1;  // the exit code of the run that ended last
   std::vector<pid_t> unended;  // started and not yet waited for
 };
 
