@@ -1,8 +1,8 @@
 #include "platform/GLLibrary.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <strings.h>
+
+#include <cstdlib>
 
 #include "platform/glx/GLXPlatform.h"
 

@@ -289,6 +289,28 @@ bool TWaylandConnection::Dispatch() {
 
 bool TWaylandConnection::Roundtrip() { return F->Display && wl_display_roundtrip(F->Display) >= 0; }
 
+namespace {
+
+// The EGL window of a surface at its new size in pixels, made at the first.
+void SizeEGLWindow(wl_egl_window*& Window, wl_surface* Surface, int Width, int Height) {
+  if (Window) {
+    wl_egl_window_resize(Window, Width, Height, 0, 0);
+  } else {
+    Window = wl_egl_window_create(Surface, Width, Height);
+  }
+}
+
+// The whole surface is opaque: the compositor need not draw what lies behind.
+void MarkOpaque(wl_compositor* Compositor, wl_surface* Surface) {
+  if (wl_region* region = wl_compositor_create_region(Compositor)) {
+    wl_region_add(region, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_set_opaque_region(Surface, region);
+    wl_region_destroy(region);
+  }
+}
+
+}  // namespace
+
 // ---- TWaylandToplevel ----
 
 struct TWaylandToplevel::TState {
@@ -308,13 +330,7 @@ struct TWaylandToplevel::TState {
   bool Configured = false;
   bool CloseRequested = false;
 
-  void Resize() {
-    if (Window) {
-      wl_egl_window_resize(Window, Width * Scale, Height * Scale, 0, 0);
-    } else {
-      Window = wl_egl_window_create(Surface, Width * Scale, Height * Scale);
-    }
-  }
+  void Resize() { SizeEGLWindow(Window, Surface, Width * Scale, Height * Scale); }
   void FollowScale() {
     int scale = 1;
     TWaylandConnection::TGlobals& g = Connection->Globals();
@@ -387,12 +403,7 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
   xdg_toplevel_set_title(F->Toplevel, Title.c_str());
   xdg_toplevel_set_app_id(F->Toplevel, "emberhall");
   if (FullScreen) xdg_toplevel_set_fullscreen(F->Toplevel, nullptr);
-  // The whole surface is opaque: the compositor need not draw what lies behind.
-  if (wl_region* region = wl_compositor_create_region(g.Compositor)) {
-    wl_region_add(region, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_set_opaque_region(F->Surface, region);
-    wl_region_destroy(region);
-  }
+  MarkOpaque(g.Compositor, F->Surface);
   wl_surface_commit(F->Surface);
   // The first configure comes in answer to the commit.
   for (int i = 0; i < 20 && !F->Configured; ++i)
@@ -450,11 +461,7 @@ void LayerConfigure(void* Data, zwlr_layer_surface_v1* Layer, uint32_t Serial, u
   zwlr_layer_surface_v1_ack_configure(Layer, Serial);
   s->Width = static_cast<int>(Width);
   s->Height = static_cast<int>(Height);
-  if (!s->Window) {
-    s->Window = wl_egl_window_create(s->Surface, s->Width, s->Height);
-  } else {
-    wl_egl_window_resize(s->Window, s->Width, s->Height, 0, 0);
-  }
+  SizeEGLWindow(s->Window, s->Surface, s->Width, s->Height);
   s->Configured = true;
 }
 void LayerClosed(void* Data, zwlr_layer_surface_v1*) { static_cast<TWaylandBackground::TState*>(Data)->Closed = true; }
@@ -483,11 +490,7 @@ TWaylandBackground::TWaylandBackground(TWaylandConnection& Connection, uint32_t 
     wl_surface_set_input_region(F->Surface, empty);  // clicks go to what lies above, or nowhere
     wl_region_destroy(empty);
   }
-  if (wl_region* region = wl_compositor_create_region(g.Compositor)) {
-    wl_region_add(region, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_set_opaque_region(F->Surface, region);
-    wl_region_destroy(region);
-  }
+  MarkOpaque(g.Compositor, F->Surface);
   wl_surface_commit(F->Surface);
   for (int i = 0; i < 20 && !F->Configured && !F->Closed; ++i)
     if (!Connection.Roundtrip()) break;
