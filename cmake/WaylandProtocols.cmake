@@ -38,3 +38,21 @@ if(NOT WLR_LAYER_SHELL_XML)
 endif()
 list(GET WLR_LAYER_SHELL_XML -1 WLR_LAYER_SHELL_XML)
 wayland_protocol(wlr-layer-shell-unstable-v1 ${WLR_LAYER_SHELL_XML})
+
+# Protocols only the tests speak (wlroots' virtual pointer, which moves the
+# test compositor's pointer): wayland_test_protocols() generates them into
+# WAYLAND_TEST_PROTOCOL_SOURCES, for the test program and not the library.
+# It is called in the test program's own directory, since a custom command's
+# files are built only for targets of the directory that declares it.
+file(GLOB WLR_VIRTUAL_POINTER_XML
+  /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/wlr-virtual-pointer-unstable-v1.xml)
+if(NOT WLR_VIRTUAL_POINTER_XML)
+  message(FATAL_ERROR "the wlr-virtual-pointer protocol description is missing "
+    "(scripts/deps installs librust-wayland-protocols-dev, which ships it)")
+endif()
+list(GET WLR_VIRTUAL_POINTER_XML -1 WLR_VIRTUAL_POINTER_XML)
+function(wayland_test_protocols)
+  set(WAYLAND_PROTOCOL_SOURCES "")
+  wayland_protocol(wlr-virtual-pointer-unstable-v1 ${WLR_VIRTUAL_POINTER_XML})
+  set(WAYLAND_TEST_PROTOCOL_SOURCES ${WAYLAND_PROTOCOL_SOURCES} PARENT_SCOPE)
+endfunction()
