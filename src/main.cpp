@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "app/AppPro.h"
+#include "app/GLScreenSaver.h"
 #include "app/RunOptions.h"
 #include "fireplace/FSettings.h"
 #include "platform/Forms.h"
+#include "platform/WindowBackends.h"
 
 int main(int argc, char** argv) {
   using namespace emberhall;
@@ -16,6 +18,15 @@ int main(int argc, char** argv) {
   } catch (const EUsageError& e) {
     const std::string program = ExtractFileName(argv[0]);
     std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), e.what(), UsageText(program).c_str());
+    return 1;
+  }
+  // The settings dialog (and what runs without switches) needs the window
+  // system its toolkit speaks; the pictures may use another.
+  const TScreenSaverMode mode = TGLScreenSaver::DetectMode(ParamStrings(), ExtractFileName(argv[0]));
+  const bool picturesOnly = RunOptions().HackWindow != hwNone || mode == smFullScreen || mode == smPreview;
+  std::string why;
+  if (!SelectWindowBackend(RunOptions().Backend, !picturesOnly, why)) {
+    std::fprintf(stderr, "%s: %s\n", ExtractFileName(argv[0]).c_str(), why.c_str());
     return 1;
   }
   TApplication application;

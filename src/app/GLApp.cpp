@@ -326,6 +326,11 @@ void TCustomGLApplication::Render(const TGLDeviceContext& DC) {
   const float deltaTime = static_cast<float>(now - LastRenderTime);
   LastRenderTime = now;
   MaskFPUExceptions();
+  if (Window && Platform().Windows->PictureSurfaces(Window->Handle(), FSurfaces)) {
+    RenderSurfaces(deltaTime);
+    MaskFPUExceptions();
+    return;
+  }
   if (MonitorRects.size() > 1 && Window) {
     RenderPictures(deltaTime);
   } else {
@@ -353,6 +358,20 @@ void TCustomGLApplication::RenderPictures(float DeltaTime) {
   }
   FramePicture = 0;
   glDisable(GL_SCISSOR_TEST);
+}
+
+void TCustomGLApplication::RenderSurfaces(float DeltaTime) {
+  bool first = true;
+  for (const TPictureSurface& s : FSurfaces) {
+    if (!Context->MakeCurrentOn(s.DC)) continue;
+    Viewport->Apply(0, 0, s.Width, s.Height);
+    FramePicture = s.Picture;
+    ResizeViewport(s.Width, s.Height);
+    OnRender(first ? DeltaTime : 0.0f, false);
+    first = false;
+    Context->SwapFrame(s.DC);
+  }
+  FramePicture = 0;
 }
 
 void TCustomGLApplication::UpdateMonitorRects() {

@@ -188,6 +188,9 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   bool CloseRequested();
   // One picture per monitor part; the window outside them is cleared.
   void RenderPictures(float DeltaTime);
+  // One picture on each surface of its own that wants a frame, each swapped.
+  void RenderSurfaces(float DeltaTime);
+  std::vector<TPictureSurface> FSurfaces;  // kept, so that a frame allocates nothing
   void ReadDisplaySettings();
 
   TFramePacer FPacer;

@@ -106,7 +106,10 @@ void TGLScreenSaver::Initialize() {
   }
   if (Mode == smNone || Mode == smFullScreen) ScreenSaverSystem().SetScreenSaverRunning(true);
   if (Mode == smFullScreen) StartFullScreen();
-  if (Mode == smPreview) StartPreview(ParentHandle);
+  if (Mode == smPreview) {
+    CheckPlacement(ParentHandle);
+    StartPreview(ParentHandle);
+  }
   if (Mode == smConfigure) StartConfigure(ParentHandle);
   if (Mode == smDaemonWindow) StartDaemonWindow(ParentHandle);
   if (Mode != smNone) ResetMouseWatch();
@@ -121,6 +124,7 @@ void TGLScreenSaver::HideMainForm() {
 }
 
 void TGLScreenSaver::StartFullScreen() {
+  PasswordProtected();  // says at once when the setting cannot be honoured here
   SetCursorHidden(true);
   HideMainForm();
   TerminateOnClose = true;
@@ -138,7 +142,16 @@ void TGLScreenSaver::StartPreview(HWND Parent) {
   }
 }
 
+void TGLScreenSaver::CheckPlacement(HWND Parent) {
+  TWindowParams params;
+  params.Placement = Parent ? TWindowPlacement::ForeignChild : TWindowPlacement::TopLevel;
+  params.Parent = Parent;
+  const std::string problem = Platform().Windows->PlacementProblem(params);
+  if (!problem.empty()) throw Exception(problem);
+}
+
 void TGLScreenSaver::StartDaemonWindow(HWND Parent) {
+  CheckPlacement(Parent);
   if (Parent && !Platform().Windows->WindowAlive(Parent)) {
     char id[24];
     std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(Parent));
@@ -187,7 +200,7 @@ void TGLScreenSaver::StartAsProgram() {
   CloseApplication();
 }
 
-bool TGLScreenSaver::PasswordProtected() {
+bool TGLScreenSaver::PasswordSettingOn() {
   try {
     const auto key = OpenOptionsKey(TStoreRoot::CurrentUser, "Control Panel\\desktop", true);
     if (!key->Exists() || !key->ValueExists("ScreenSaveUsePassword")) return false;
@@ -204,6 +217,17 @@ bool TGLScreenSaver::PasswordProtected() {
   } catch (const EOSError&) {
     return false;
   }
+}
+
+bool TGLScreenSaver::PasswordProtected() {
+  if (!PasswordSettingOn()) return false;
+  const char* why = ScreenSaverSystem().NoPasswordCheck();
+  if (!why) return true;
+  if (!FNoPasswordCheckReported) {
+    FNoPasswordCheckReported = true;
+    std::fprintf(stderr, "%s: %s\n", Title.c_str(), why);
+  }
+  return false;
 }
 
 bool TGLScreenSaver::VerifyPassword() { return ScreenSaverSystem().VerifyPassword(Title); }

@@ -50,6 +50,13 @@ class TGLScreenSaver : public TCustomGLApplication {
   void ChangePassword(HWND Parent);
   void StartAsProgram();
   void HideMainForm();
+  // Raises the window system's words when a window inside Parent (0: one of
+  // the program's own) cannot exist there.
+  void CheckPlacement(HWND Parent);
+  // The stored password setting, read as a user means it.
+  bool PasswordSettingOn();
+  // The setting is on and this system can honour it; where it cannot, one
+  // line on stderr says so.
   bool PasswordProtected();
   bool VerifyPassword();
   bool CheckMouseMove(int X, int Y);
@@ -67,6 +74,7 @@ class TGLScreenSaver : public TCustomGLApplication {
  protected:
   uint32_t FLastParentCheck = 0;
   bool FPasswordValueReported = false;  // an unreadable password setting is reported once a run
+  bool FNoPasswordCheckReported = false;  // and a setting the system cannot honour
   // The program's file name as mode detection sees it (tests may set it).
   virtual std::string ProgramName() const;
   bool IsExitMessage(const TMsg& Msg);

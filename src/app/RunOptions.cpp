@@ -75,6 +75,7 @@ struct TOptionRule {
 const std::vector<const char*> FireplaceWords = {"vee", "rectangular", "cylindrical"};
 const std::vector<const char*> ColorWords = {"red", "orange", "yellow"};
 const std::vector<const char*> ClockWords = {"none", "24", "12"};
+const std::vector<const char*> BackendWords = {"x11", "wayland"};
 
 const TOptionRule OptionRules[] = {
     {"root", "", [](TRunOptions& o, const std::string&, const std::string&) { SetHackWindow(o, hwRoot, 0); }},
@@ -104,6 +105,10 @@ const TOptionRule OptionRules[] = {
      [](TRunOptions& o, const std::string& opt, const std::string& v) { o.FlameDecay = IntegerValue(v, opt, 1, 5); }},
     {"clock", "none, 24 or 12",
      [](TRunOptions& o, const std::string& opt, const std::string& v) { o.ClockMode = ChoiceValue(v, opt, ClockWords); }},
+    {"backend", "x11 or wayland",
+     [](TRunOptions& o, const std::string& opt, const std::string& v) {
+       o.Backend = BackendWords[static_cast<size_t>(ChoiceValue(v, opt, BackendWords))];
+     }},
     {"sound", "", [](TRunOptions& o, const std::string&, const std::string&) { o.CrackleSound = true; }},
     {"no-sound", "", [](TRunOptions& o, const std::string&, const std::string&) { o.CrackleSound = false; }},
 };
@@ -184,7 +189,7 @@ std::string UsageText(const std::string& ProgramName) {
          "-root | -window-id <window> | -window [options]\n"
          "options: --fps  --fps-limit <0..1000, 0 = no limit>  --fireplace vee|rectangular|cylindrical\n"
          "         --flame-color red|orange|yellow  --flame-width <50..100>  --flame-decay <1..5>\n"
-         "         --clock none|24|12  --sound | --no-sound";
+         "         --clock none|24|12  --sound | --no-sound  --backend x11|wayland";
 }
 
 }  // namespace emberhall

@@ -303,6 +303,10 @@ void TCustomOpenGL::SwapFrame(const TGLDeviceContext& DC) {
   EvenSwapCount = !EvenSwapCount;
 }
 
+bool TCustomOpenGL::MakeCurrentOn(const TGLDeviceContext& DC) {
+  return RenderingContext && GLPlatform().MakeCurrent(DC, RenderingContext);
+}
+
 void TCustomOpenGL::SwapToEven(const TGLDeviceContext& DC) {
   if (!EvenSwapCount) SwapFrame(DC);
 }

@@ -55,6 +55,9 @@ class TCustomOpenGL {
   void UnloadLibraries();
 
   void SwapFrame(const TGLDeviceContext& DC);
+  // Makes the context current on another window of the same picture (one
+  // surface per output); false when it cannot be.
+  bool MakeCurrentOn(const TGLDeviceContext& DC);
   void SwapToEven(const TGLDeviceContext& DC);
 
   void SetCullFace(bool Value);

@@ -30,6 +30,9 @@ class IDisplaySettings {
 
 // This platform's display settings.
 IDisplaySettings& SystemDisplaySettings();
+// Puts a window system's own settings in place of the platform's (null: back
+// to the platform's).
+void UseDisplaySettings(IDisplaySettings* Settings);
 // With switching forbidden every later switch of the system's settings is
 // refused and the display stays as it is. Nothing forbids it yet.
 void SetDisplaySwitchingAllowed(bool Allowed);

@@ -76,6 +76,9 @@ class IScreenSaverSystem {
   virtual void EnableWindow(HWND Wnd, bool Enable) = 0;
   virtual void LowerOwnPriority() = 0;
   virtual HWND ForegroundWindow() = 0;
+  // Why a password setting cannot be honoured here (no one can guard the
+  // session from this program); null where it can.
+  virtual const char* NoPasswordCheck() const { return nullptr; }
 };
 
 struct TPlatform {

@@ -41,6 +41,14 @@ struct TMonitorRect {
   bool operator==(const TMonitorRect&) const = default;
 };
 
+// A surface of its own for one picture of a window (Wayland: one surface
+// per output), with its size in pixels.
+struct TPictureSurface {
+  TGLDeviceContext DC;
+  int Width = 0, Height = 0;
+  int Picture = 0;  // which of the window's pictures (monitors) it shows
+};
+
 using TWindowProc = std::function<void(HWND Wnd, TMessage& Message)>;
 
 class IWindowSystem {
@@ -65,6 +73,17 @@ class IWindowSystem {
   virtual bool WindowAlive(HWND Wnd) = 0;
   // The source of these windows' messages; the application loop drains it.
   virtual IMessageSource& MessageSource() = 0;
+  // For a window that shows each picture on a surface of its own: fills Out
+  // with the surfaces the system wants a new frame of now (asking for the
+  // frame after the one about to be swapped) and returns true. False, with
+  // Out empty, for a window that is one surface.
+  virtual bool PictureSurfaces(HWND, std::vector<TPictureSurface>& Out) {
+    Out.clear();
+    return false;
+  }
+  // Why a window of these parameters cannot exist on this system (empty:
+  // it can), in words for the user.
+  virtual std::string PlacementProblem(const TWindowParams&) { return {}; }
 };
 
 }  // namespace emberhall

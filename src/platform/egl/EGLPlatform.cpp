@@ -29,6 +29,7 @@ struct TEGLFunctions {
   PFNEGLSWAPINTERVALPROC SwapInterval = nullptr;
   PFNEGLQUERYSTRINGPROC QueryString = nullptr;
   PFNEGLGETERRORPROC GetError = nullptr;
+  PFNEGLGETCURRENTSURFACEPROC GetCurrentSurface = nullptr;
 
   bool Complete() const {
     return Initialize && Terminate && BindAPI && GetConfigs && GetConfigAttrib && CreateWindowSurface &&
@@ -44,8 +45,13 @@ struct TEGLPlatform::TState {
   TEGLFunctions E;
   void* WaylandDisplay = nullptr;
   EGLDisplay Display = EGL_NO_DISPLAY;
-  // The EGL surface of each window that has its format set.
+  // The EGL surface of each window that has its format set, or that a
+  // context was made current on.
   std::vector<std::pair<uintptr_t, EGLSurface>> Surfaces;
+  // The config of the last format set: windows of the same picture (one per
+  // output) get their surfaces with it when a context is first made current
+  // on them.
+  EGLConfig Config = nullptr;
 
   EGLint Attrib(EGLConfig Config, EGLint Name) const {
     EGLint value = 0;
@@ -56,6 +62,11 @@ struct TEGLPlatform::TState {
     for (const auto& [window, surface] : Surfaces)
       if (window == Drawable) return surface;
     return EGL_NO_SURFACE;
+  }
+  EGLSurface MakeSurface(uintptr_t Drawable) {
+    EGLSurface surface = E.CreateWindowSurface(Display, Config, static_cast<EGLNativeWindowType>(Drawable), nullptr);
+    if (surface != EGL_NO_SURFACE) Surfaces.emplace_back(Drawable, surface);
+    return surface;
   }
   void DropSurface(uintptr_t Drawable) {
     for (auto it = Surfaces.begin(); it != Surfaces.end(); ++it) {
@@ -93,6 +104,7 @@ bool TEGLPlatform::Open(void* WaylandDisplay) {
   ResolveSymbol(F->Library, e.Terminate, "eglTerminate");
   ResolveSymbol(F->Library, e.BindAPI, "eglBindAPI");
   ResolveSymbol(F->Library, e.GetConfigs, "eglGetConfigs");
+  ResolveSymbol(F->Library, e.GetCurrentSurface, "eglGetCurrentSurface");
   ResolveSymbol(F->Library, e.GetConfigAttrib, "eglGetConfigAttrib");
   ResolveSymbol(F->Library, e.CreateWindowSurface, "eglCreateWindowSurface");
   ResolveSymbol(F->Library, e.DestroySurface, "eglDestroySurface");
@@ -164,12 +176,19 @@ std::vector<TPixelFormatDescriptor> TEGLPlatform::DescribePixelFormats(const TGL
 
 bool TEGLPlatform::SetPixelFormat(const TGLDeviceContext& DC, const TPixelFormatDescriptor& Format) {
   if (F->Display == EGL_NO_DISPLAY || !DC.Drawable || !Format.Config) return false;
-  if (F->SurfaceOf(DC.Drawable) != EGL_NO_SURFACE) F->DropSurface(DC.Drawable);
-  EGLSurface surface = F->E.CreateWindowSurface(F->Display, static_cast<EGLConfig>(Format.Config),
-                                                static_cast<EGLNativeWindowType>(DC.Drawable), nullptr);
-  if (surface == EGL_NO_SURFACE) return false;
-  F->Surfaces.emplace_back(DC.Drawable, surface);
-  return true;
+  F->DropSurface(DC.Drawable);
+  F->Config = static_cast<EGLConfig>(Format.Config);
+  return F->MakeSurface(DC.Drawable) != EGL_NO_SURFACE;
+}
+
+void TEGLPlatform::ForgetWindow(uintptr_t Drawable) {
+  if (F->Display == EGL_NO_DISPLAY) return;
+  const EGLSurface surface = F->SurfaceOf(Drawable);
+  if (surface == EGL_NO_SURFACE) return;
+  // The window goes first: a context still bound to its surface lets go.
+  if (F->E.GetCurrentSurface && F->E.GetCurrentSurface(EGL_DRAW) == surface)
+    F->E.MakeCurrent(F->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  F->DropSurface(Drawable);
 }
 
 HGLRC TEGLPlatform::CreateContext(const TGLDeviceContext&, const TPixelFormatDescriptor& Format) {
@@ -182,15 +201,18 @@ HGLRC TEGLPlatform::CreateContext(const TGLDeviceContext&, const TPixelFormatDes
 bool TEGLPlatform::MakeCurrent(const TGLDeviceContext& DC, HGLRC RC) {
   if (F->Display == EGL_NO_DISPLAY) return false;
   if (!RC) return F->E.MakeCurrent(F->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-  const EGLSurface surface = F->SurfaceOf(DC.Drawable);
+  EGLSurface surface = F->SurfaceOf(DC.Drawable);
+  if (surface == EGL_NO_SURFACE && DC.Drawable && F->Config) surface = F->MakeSurface(DC.Drawable);
   return surface != EGL_NO_SURFACE && F->E.MakeCurrent(F->Display, surface, surface, static_cast<EGLContext>(RC));
 }
 
-void TEGLPlatform::DeleteContext(const TGLDeviceContext& DC, HGLRC RC) {
+void TEGLPlatform::DeleteContext(const TGLDeviceContext&, HGLRC RC) {
   if (F->Display == EGL_NO_DISPLAY) return;
   if (RC) F->E.DestroyContext(F->Display, static_cast<EGLContext>(RC));
-  // The surface was made for this context's format: the next start sets it again.
-  F->DropSurface(DC.Drawable);
+  // The surfaces were made for this context's format: the next start sets it again.
+  for (const auto& entry : F->Surfaces) F->E.DestroySurface(F->Display, entry.second);
+  F->Surfaces.clear();
+  F->Config = nullptr;
 }
 
 bool TEGLPlatform::HasSwapInterval() const { return F->E.SwapInterval != nullptr; }

@@ -4,7 +4,8 @@
 //
 // The device context: Display = the wl_display, Drawable = the surface's
 // wl_egl_window. A window's EGL surface is made when its format is set and
-// released with the context made on it.
+// released with the context made on it. Other windows of the same picture
+// (one per output) get theirs when a context is first made current on them.
 //
 // How a config becomes a pixel format: colour bits = EGL_BUFFER_SIZE; red,
 // green, blue, alpha, depth and stencil bits = their EGL sizes; draw to
@@ -34,6 +35,8 @@ class TEGLPlatform : public IGLPlatform {
   // Loads libEGL and initialises it on the Wayland display (the screen's
   // device context from now on). False, saying why on stderr, when it cannot.
   bool Open(void* WaylandDisplay);
+  // Drops the EGL surface made on a wl_egl_window, before the window goes.
+  void ForgetWindow(uintptr_t Drawable);
 
   void LibraryLoaded(TLibraryHandle Library) override;
   TGLDeviceContext GetScreenDC() override;

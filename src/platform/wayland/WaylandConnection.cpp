@@ -49,6 +49,19 @@ struct TWaylandConnection::TGlobals {
   std::deque<TMsg> Messages;
   std::vector<std::pair<wl_surface*, HWND>> Windows;
 
+  wl_output* OutputOf(uint32_t Id) const {
+    for (const auto& bound : BoundOutputs)
+      if (bound->Id == Id) return bound->Output;
+    return nullptr;
+  }
+  // The output's scale (1 until it says otherwise).
+  int ScaleOf(wl_output* Output) const {
+    for (const auto& bound : BoundOutputs)
+      if (bound->Output == Output)
+        for (const TWaylandOutput& known : Outputs.Complete())
+          if (known.Id == bound->Id) return std::max(1, known.Scale);
+    return 1;
+  }
   HWND WindowOf(wl_surface* Surface) const {
     for (const auto& [surface, window] : Windows)
       if (surface == Surface) return window;
@@ -311,6 +324,25 @@ void MarkOpaque(wl_compositor* Compositor, wl_surface* Surface) {
 
 }  // namespace
 
+// ---- TFrameCallback ----
+
+TFrameCallback::~TFrameCallback() {
+  if (FPending) wl_callback_destroy(FPending);
+}
+
+void TFrameCallback::Request(wl_surface* Surface) {
+  if (FPending || !Surface) return;
+  static const wl_callback_listener listener = {Done};
+  FPending = wl_surface_frame(Surface);
+  wl_callback_add_listener(FPending, &listener, this);
+}
+
+void TFrameCallback::Done(void* Data, wl_callback* Callback, uint32_t) {
+  auto* self = static_cast<TFrameCallback*>(Data);
+  wl_callback_destroy(Callback);
+  self->FPending = nullptr;
+}
+
 // ---- TWaylandToplevel ----
 
 struct TWaylandToplevel::TState {
@@ -331,14 +363,10 @@ struct TWaylandToplevel::TState {
   bool CloseRequested = false;
 
   void Resize() { SizeEGLWindow(Window, Surface, Width * Scale, Height * Scale); }
+  TFrameCallback Frame;
   void FollowScale() {
     int scale = 1;
-    TWaylandConnection::TGlobals& g = Connection->Globals();
-    for (wl_output* o : Outputs)
-      for (const auto& bound : g.BoundOutputs)
-        if (bound->Output == o)
-          for (const TWaylandOutput& known : g.Outputs.Complete())
-            if (known.Id == bound->Id) scale = std::max(scale, known.Scale);
+    for (wl_output* o : Outputs) scale = std::max(scale, Connection->Globals().ScaleOf(o));
     if (scale == Scale) return;
     Scale = scale;
     wl_surface_set_buffer_scale(Surface, Scale);
@@ -386,7 +414,7 @@ const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClos
 }  // namespace
 
 TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::string& Title, int Width, int Height,
-                                   bool FullScreen)
+                                   bool FullScreen, uint32_t OutputId)
     : F(std::make_unique<TState>()) {
   F->Connection = &Connection;
   F->Width = Width;
@@ -402,7 +430,7 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
   g.Windows.emplace_back(F->Surface, Id());
   xdg_toplevel_set_title(F->Toplevel, Title.c_str());
   xdg_toplevel_set_app_id(F->Toplevel, "emberhall");
-  if (FullScreen) xdg_toplevel_set_fullscreen(F->Toplevel, nullptr);
+  if (FullScreen) xdg_toplevel_set_fullscreen(F->Toplevel, OutputId ? g.OutputOf(OutputId) : nullptr);
   MarkOpaque(g.Compositor, F->Surface);
   wl_surface_commit(F->Surface);
   // The first configure comes in answer to the commit.
@@ -441,6 +469,8 @@ int TWaylandToplevel::Width() const { return F->Width * F->Scale; }
 int TWaylandToplevel::Height() const { return F->Height * F->Scale; }
 int TWaylandToplevel::Scale() const { return F->Scale; }
 bool TWaylandToplevel::CloseRequested() const { return F->CloseRequested; }
+bool TWaylandToplevel::FrameDue() const { return F->Frame.Due(); }
+void TWaylandToplevel::RequestFrame() { F->Frame.Request(F->Surface); }
 
 // ---- TWaylandBackground ----
 
@@ -449,9 +479,11 @@ struct TWaylandBackground::TState {
   wl_surface* Surface = nullptr;
   zwlr_layer_surface_v1* Layer = nullptr;
   wl_egl_window* Window = nullptr;
-  int Width = 0, Height = 0;
+  int Width = 0, Height = 0;  // in the output's logical pixels
+  int Scale = 1;
   bool Configured = false;
   bool Closed = false;
+  TFrameCallback Frame;
 };
 
 namespace {
@@ -461,7 +493,7 @@ void LayerConfigure(void* Data, zwlr_layer_surface_v1* Layer, uint32_t Serial, u
   zwlr_layer_surface_v1_ack_configure(Layer, Serial);
   s->Width = static_cast<int>(Width);
   s->Height = static_cast<int>(Height);
-  SizeEGLWindow(s->Window, s->Surface, s->Width, s->Height);
+  SizeEGLWindow(s->Window, s->Surface, s->Width * s->Scale, s->Height * s->Scale);
   s->Configured = true;
 }
 void LayerClosed(void* Data, zwlr_layer_surface_v1*) { static_cast<TWaylandBackground::TState*>(Data)->Closed = true; }
@@ -473,11 +505,12 @@ TWaylandBackground::TWaylandBackground(TWaylandConnection& Connection, uint32_t 
     : F(std::make_unique<TState>()) {
   F->Connection = &Connection;
   TWaylandConnection::TGlobals& g = Connection.Globals();
-  wl_output* output = nullptr;
-  for (const auto& bound : g.BoundOutputs)
-    if (bound->Id == OutputId) output = bound->Output;
+  wl_output* output = g.OutputOf(OutputId);
   if (!Connection.Connected() || !g.LayerShell || !output) return;
   F->Surface = wl_compositor_create_surface(g.Compositor);
+  // A layer surface stays on its output: the output's scale makes it sharp.
+  F->Scale = g.ScaleOf(output);
+  wl_surface_set_buffer_scale(F->Surface, F->Scale);
   // The whole output, under every window, taking no input and no room.
   F->Layer = zwlr_layer_shell_v1_get_layer_surface(g.LayerShell, F->Surface, output,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "emberhall");
@@ -505,8 +538,10 @@ TWaylandBackground::~TWaylandBackground() {
 
 bool TWaylandBackground::Ready() const { return F->Configured && F->Window && !F->Closed; }
 wl_egl_window* TWaylandBackground::EGLWindow() const { return F->Window; }
-int TWaylandBackground::Width() const { return F->Width; }
-int TWaylandBackground::Height() const { return F->Height; }
+int TWaylandBackground::Width() const { return F->Width * F->Scale; }
+int TWaylandBackground::Height() const { return F->Height * F->Scale; }
 bool TWaylandBackground::Closed() const { return F->Closed; }
+bool TWaylandBackground::FrameDue() const { return F->Frame.Due(); }
+void TWaylandBackground::RequestFrame() { F->Frame.Request(F->Surface); }
 
 }  // namespace emberhall

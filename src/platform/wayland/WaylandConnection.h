@@ -12,6 +12,8 @@
 #include "platform/wayland/WaylandOutputs.h"
 
 struct wl_display;
+struct wl_surface;
+struct wl_callback;
 struct wl_egl_window;
 
 namespace emberhall {
@@ -50,13 +52,32 @@ class TWaylandConnection {
   std::unique_ptr<TGlobals> F;
 };
 
+// Whether the compositor wants a surface's next frame: a frame callback asked
+// with one frame has come (or none was asked yet). A surface the compositor
+// does not show sends none, so nothing is drawn for it.
+class TFrameCallback {
+ public:
+  TFrameCallback() = default;
+  ~TFrameCallback();
+  TFrameCallback(const TFrameCallback&) = delete;
+  TFrameCallback& operator=(const TFrameCallback&) = delete;
+  bool Due() const { return !FPending; }
+  // Asks for the callback of the surface's next commit.
+  void Request(wl_surface* Surface);
+
+ private:
+  static void Done(void* Data, wl_callback* Callback, uint32_t Time);
+  wl_callback* FPending = nullptr;
+};
+
 // A top-level window (xdg_toplevel) with its EGL window. Made at the given
-// size, or full screen; the compositor's configure decides the final size,
-// which the EGL window follows.
+// size, or full screen on an output (OutputId 0: where the compositor
+// chooses); the compositor's configure decides the final size, which the
+// EGL window follows.
 class TWaylandToplevel {
  public:
   TWaylandToplevel(TWaylandConnection& Connection, const std::string& Title, int Width, int Height,
-                   bool FullScreen);
+                   bool FullScreen, uint32_t OutputId = 0);
   ~TWaylandToplevel();
   TWaylandToplevel(const TWaylandToplevel&) = delete;
   TWaylandToplevel& operator=(const TWaylandToplevel&) = delete;
@@ -77,6 +98,10 @@ class TWaylandToplevel {
   int Scale() const;
   // The compositor asked the window to close.
   bool CloseRequested() const;
+  // The compositor wants the next frame (see TFrameCallback); RequestFrame
+  // asks for the callback of the frame about to be committed.
+  bool FrameDue() const;
+  void RequestFrame();
 
   struct TState;
 
@@ -97,10 +122,13 @@ class TWaylandBackground {
   // Configured, with its EGL window; false without a layer shell or output.
   bool Ready() const;
   wl_egl_window* EGLWindow() const;
+  // The size in pixels: the output's size times its scale.
   int Width() const;
   int Height() const;
   // The compositor took the surface away (its output went).
   bool Closed() const;
+  bool FrameDue() const;
+  void RequestFrame();
 
   struct TState;
 

@@ -7,6 +7,7 @@
 #include "platform/LogFile.h"
 #include "platform/OptionsStore.h"
 #include "platform/Services.h"
+#include "platform/WindowBackends.h"
 #include "platform/win32/GdiFonts.h"
 #include "platform/win32/RegistryOptions.h"
 #include "platform/win32/SingleInstance.h"
@@ -18,6 +19,12 @@
 #include "platform/win32/Win32Windows.h"
 
 namespace emberhall {
+
+// Windows has one window system: only a forced other one is refused.
+bool SelectWindowBackend(const std::string& Forced, bool NeedsDialog, std::string& Why) {
+  const std::vector<TWindowBackend> rows = {{"win32", true, [](std::string&) { return true; }, nullptr}};
+  return ChooseWindowBackend(rows, Forced, NeedsDialog, Why) >= 0;
+}
 
 TPlatform& Platform() {
   static TWin32MessageBoxes messageBoxes;

@@ -279,7 +279,13 @@ TXRandRDisplaySettings& SystemSettings() {
 }
 }  // namespace
 
-IDisplaySettings& SystemDisplaySettings() { return SystemSettings(); }
+namespace {
+IDisplaySettings* chosenSettings = nullptr;
+}  // namespace
+
+IDisplaySettings& SystemDisplaySettings() { return chosenSettings ? *chosenSettings : SystemSettings(); }
+
+void UseDisplaySettings(IDisplaySettings* Settings) { chosenSettings = Settings; }
 
 void SetDisplaySwitchingAllowed(bool Allowed) { SystemSettings().SetSwitchingAllowed(Allowed); }
 
