@@ -31,6 +31,7 @@ std::string Describe(const TRunOptions& o) {
   if (o.FlameDecay) add("decay=" + std::to_string(*o.FlameDecay));
   if (o.ClockMode) add("clock=" + std::to_string(*o.ClockMode));
   if (o.CrackleSound) add(std::string("sound=") + (*o.CrackleSound ? "on" : "off"));
+  if (!o.Backend.empty()) add("backend=" + o.Backend);
   return s;
 }
 
@@ -108,6 +109,9 @@ TEST(RunOptions, OptionsAreTakenOutOfTheSwitchesWithTheirValues) {
       {"--flame-width 49", "", "--flame-width needs a number from 50 to 100, not '49'", true},
       {"--flame-width 101", "", "--flame-width needs a number from 50 to 100, not '101'", true},
       {"--flame-decay 0", "", "--flame-decay needs a number from 1 to 5, not '0'", true},
+      {"/s --backend Wayland", "/s", "backend=wayland"},
+      {"--backend=x11 -root", "", "root backend=x11"},
+      {"--backend mir", "", "--backend needs x11 or wayland, not 'mir'", true},
       {"--flame-decay 2.5", "", "--flame-decay needs a number from 1 to 5, not '2.5'", true},
       {"--clock none", "", "clock=0"},
       {"--clock 24", "", "clock=1"},

@@ -10,6 +10,8 @@
 using namespace emberhall::test;
 
 TEST_F(ProgramTest, FullScreenRunEndsOnAKeyAndLeavesNothingBehind) {
+  // A Wayland display that names nothing leaves the run on X11.
+  environment = {{"WAYLAND_DISPLAY", work.File("no-compositor")}};
   Start({"/s"});
   ASSERT_TRUE(WaitFullScreen());
   Press(XK_Shift_L);  // a key release is no exit, but Shift's press is
