@@ -334,6 +334,7 @@ void TFrameCallback::Request(wl_surface* Surface) {
   if (FPending || !Surface) return;
   static const wl_callback_listener listener = {Done};
   FPending = wl_surface_frame(Surface);
+  FAsked = std::chrono::steady_clock::now();
   wl_callback_add_listener(FPending, &listener, this);
 }
 

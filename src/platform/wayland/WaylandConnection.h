@@ -4,6 +4,7 @@
 // wl_egl_window that EGL makes its surface on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,22 +53,29 @@ class TWaylandConnection {
   std::unique_ptr<TGlobals> F;
 };
 
-// Whether the compositor wants a surface's next frame: a frame callback asked
-// with one frame has come (or none was asked yet). A surface the compositor
-// does not show sends none, so nothing is drawn for it.
+// Whether a surface is worth drawing: a surface the compositor shows answers
+// each frame with the callback asked with it; one it does not show (another
+// workspace, an output switched off) answers none, and is not drawn once
+// its answer is kHiddenAfter late. A callback merely slower than the frame
+// pace keeps the surface drawn.
 class TFrameCallback {
  public:
+  static constexpr std::chrono::milliseconds kHiddenAfter{250};
+
   TFrameCallback() = default;
   ~TFrameCallback();
   TFrameCallback(const TFrameCallback&) = delete;
   TFrameCallback& operator=(const TFrameCallback&) = delete;
-  bool Due() const { return !FPending; }
-  // Asks for the callback of the surface's next commit.
+  bool Due(std::chrono::steady_clock::time_point Now = std::chrono::steady_clock::now()) const {
+    return !FPending || Now - FAsked < kHiddenAfter;
+  }
+  // Asks for the callback of the surface's next commit (one at a time).
   void Request(wl_surface* Surface);
 
  private:
   static void Done(void* Data, wl_callback* Callback, uint32_t Time);
   wl_callback* FPending = nullptr;
+  std::chrono::steady_clock::time_point FAsked;
 };
 
 // A top-level window (xdg_toplevel) with its EGL window. Made at the given
