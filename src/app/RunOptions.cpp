@@ -111,6 +111,12 @@ const TOptionRule OptionRules[] = {
      }},
     {"sound", "", [](TRunOptions& o, const std::string&, const std::string&) { o.CrackleSound = true; }},
     {"no-sound", "", [](TRunOptions& o, const std::string&, const std::string&) { o.CrackleSound = false; }},
+    {"firelight", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Firelight = true; }},
+    {"no-firelight", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Firelight = false; }},
+    {"logs", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Logs = true; }},
+    {"no-logs", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Logs = false; }},
+    {"sparks", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Sparks = true; }},
+    {"no-sparks", "", [](TRunOptions& o, const std::string&, const std::string&) { o.Sparks = false; }},
 };
 
 const TOptionRule* FindOption(const std::string& Name) {
@@ -189,7 +195,8 @@ std::string UsageText(const std::string& ProgramName) {
          "-root | -window-id <window> | -window [options]\n"
          "options: --fps  --fps-limit <0..1000, 0 = no limit>  --fireplace vee|rectangular|cylindrical\n"
          "         --flame-color red|orange|yellow  --flame-width <50..100>  --flame-decay <1..5>\n"
-         "         --clock none|24|12  --sound | --no-sound  --backend x11|wayland";
+         "         --clock none|24|12  --sound | --no-sound  --firelight | --no-firelight\n"
+         "         --logs | --no-logs  --sparks | --no-sparks  --backend x11|wayland";
 }
 
 }  // namespace emberhall

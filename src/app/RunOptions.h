@@ -34,6 +34,9 @@ struct TRunOptions {
   std::optional<int32_t> FlameDecay;        // --flame-decay: 1..5
   std::optional<int32_t> ClockMode;         // --clock: 0 none, 1 24-hour, 2 12-hour
   std::optional<bool> CrackleSound;         // --sound, --no-sound
+  std::optional<bool> Firelight;            // --firelight, --no-firelight
+  std::optional<bool> Logs;                 // --logs, --no-logs
+  std::optional<bool> Sparks;               // --sparks, --no-sparks
   std::string Backend;                      // --backend: "x11" or "wayland"; empty: the first that answers
   // The option words as given, for a run handed on to another copy.
   std::vector<std::string> Words;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/SimpleSound.h"
+#include "fireplace/DialogLayout.h"
 #include "fireplace/FlameClasses.h"
 #include "fireplace/FlameTexture.h"
 #include "fireplace/GLClock.h"
@@ -53,8 +54,8 @@ T* RequiredObject(TMainScene& Scene, const std::string& Name, const char* ClassN
 
 TFormSettings::TFormSettings(TComponent* AOwner) : TCustomForm(AOwner) {
   Name = "FormSettings";
-  Width = 608;
-  Height = 399;
+  Width = layout::ClientWidth;
+  Height = layout::ClientHeight;
   FWindow = CreateFormWindow("Emberhall", Width, Height, 8, 8, 322, 242);
   FToolkitSource = CreateToolkitMessageSource();
   FWindow->OnCloseRequest = [this] { Close(); };
@@ -157,6 +158,7 @@ void TFormSettings::GLScreenSaverStart(TObject*) {
   scene->SourceLocation = slResource;
   scene->LoadSource();
   FindSceneObjects(*scene);
+  Living.Attach(*scene);
   Scene = std::move(scene);
   SceneTextures = dynamic_cast<TSceneTextureList*>(Scene->FindByName("Textures"));
   FFlameTexture = SceneTextures->FindTexture("FLAME.jpg");
@@ -214,7 +216,9 @@ void TFormSettings::GLScreenSaverRender(float DeltaTime, bool) {
   if (firstPicture) {
     Flame->Update(DeltaTime);
     UpdateFlameTexture(*Scene, *Flame);  // binds the flame's texture past the caches
+    Living.Step(*Flame, DeltaTime);
   }
+  Living.ApplyColors();
   ForgetSceneTextureAndMaterial();
   // Set again each frame: a change of the texture settings re-creates it.
   if (FFlameTexture && FFlameTexture->Texture) FFlameTexture->Texture->AlphaReference = kFlameAlphaCut;
@@ -227,6 +231,7 @@ void TFormSettings::GLScreenSaverRender(float DeltaTime, bool) {
   } else {
     Scene->Render();
   }
+  Living.DrawSparks();
 }
 
 void TFormSettings::GLScreenSaverFPSChanged(TObject*) {
@@ -249,6 +254,7 @@ void TFormSettings::GLScreenSaverStop(TObject*) {
 void TFormSettings::ReleaseController() {
   Sound.reset();
   Flame.reset();
+  Living.Detach();
   FFireplace = nullptr;
   FMeshes = nullptr;
   FClock = nullptr;
@@ -290,6 +296,9 @@ void TFormSettings::GLScreenSaverLoadOptions(TObject*) {
   // The clock's digits match the flame in every run, not only in the dialog.
   SetClockColor(FlameColorIndex);
   CrackleSound = host.ReadOptionBool("CrackleSound", true);
+  Living.SetFirelight(host.ReadOptionBool("Firelight", true));
+  Living.SetLogs(host.ReadOptionBool("Logs", true));
+  Living.SetSparks(host.ReadOptionBool("Sparks", true));
   // A stored wide screen has the firebox textures of the dialog's box, so that
   // every run shows what the preview showed before OK.
   const float wideScale = host.Viewport->WideScreen ? kWideScreenScale : 1.0f;
@@ -313,6 +322,9 @@ void TFormSettings::ApplyRunOptions(const TRunOptions& Run) {
     SetClockColor(*Run.FlameColorIndex);
   }
   CrackleSound = Run.CrackleSound.value_or(daemon ? false : CrackleSound);
+  if (Run.Firelight) Living.SetFirelight(*Run.Firelight);
+  if (Run.Logs) Living.SetLogs(*Run.Logs);
+  if (Run.Sparks) Living.SetSparks(*Run.Sparks);
 }
 
 void TFormSettings::GLScreenSaverSaveOptions(TObject*) {
@@ -329,6 +341,9 @@ void TFormSettings::GLScreenSaverSaveOptions(TObject*) {
   host.WriteOptionInteger("FlameColorIndex", FlameColorIndex);
   host.WriteOptionInteger("FireplaceIndex", FireplaceIndex);
   host.WriteOptionBool("CrackleSound", CrackleSound);
+  host.WriteOptionBool("Firelight", Living.Firelight());
+  host.WriteOptionBool("Logs", Living.Logs());
+  host.WriteOptionBool("Sparks", Living.SparksOn());
 }
 
 // ---- what the controller applies to the scene ----
@@ -336,11 +351,13 @@ void TFormSettings::GLScreenSaverSaveOptions(TObject*) {
 void TFormSettings::SelectFireplace(int32_t Index) {
   FFireplace->Visual = FMeshes->GetItem(Index);
   FireplaceIndex = Index;
+  Living.SelectFireplace(Index);
 }
 
 void TFormSettings::SelectFlameColor(int32_t Index) {
   Flame->SetFlameColor(Index);
   FlameColorIndex = Index;
+  Living.SetFlameColor(Index);
 }
 
 void TFormSettings::SetClockColor(int32_t Index) {

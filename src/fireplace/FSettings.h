@@ -8,6 +8,7 @@
 
 #include "app/GLScreenSaver.h"
 #include "app/RunOptions.h"
+#include "fireplace/LivingFire.h"
 #include "platform/Forms.h"
 #include "platform/FormWindow.h"
 
@@ -72,6 +73,9 @@ class TFormSettings : public TCustomForm {
   TTrackBar* TrackBarFlameDecay = nullptr;
   TLabel* LabelFlameDecay = nullptr;
   TCheckBox* CheckBoxSound = nullptr;
+  TCheckBox* CheckBoxFirelight = nullptr;
+  TCheckBox* CheckBoxLogs = nullptr;
+  TCheckBox* CheckBoxSparks = nullptr;
   TButton* ButtonPreview = nullptr;
   TButton* ButtonAbout = nullptr;
   TButton* ButtonHelp = nullptr;
@@ -91,6 +95,7 @@ class TFormSettings : public TCustomForm {
   int32_t FireplaceIndex = 0;
   bool CrackleSound = true;
   float WideScale = 1.0f;
+  TLivingFire Living;  // firelight, logs and sparks
 
   // ---- handlers of the host's and the form's events ----
   void FormCreate(TObject* Sender);

@@ -24,6 +24,9 @@ const char* const kDepthHint = "Set 16 bits for speedup";
 const char* const kResolutionHint = "Set 640x480 for speedup";
 const char* const kDesktopHint = "Set Color Depth and Resolution from Desktop";
 const char* const kAccelerationHint = "Enable If Screen Saver runs without Acceleration";
+const char* const kFirelightHint = "The fire's light flickers on the walls with the flame";
+const char* const kLogsHint = "Logs with glowing embers lie under the flame";
+const char* const kSparksHint = "Now and then a spark rises from the fire";
 
 const std::vector<std::string> kFireplaceItems = {"Vee type", "Rectangular type", "Cylindrical type"};
 const std::vector<std::string> kFlameColorItems = {"Red Color", "Orange Color", "Yellow Color"};
@@ -102,6 +105,11 @@ void TFormSettings::CreateControls() {
 
   CreateClockAndSoundControls(client);
   CreateFlameControls(client);
+
+  TPanel* living = Group(client, layout::GroupLivingFire, "  Living fire");
+  CheckBoxFirelight = checkBox(living, layout::CheckBoxFirelight, "Firelight", kFirelightHint);
+  CheckBoxLogs = checkBox(living, layout::CheckBoxLogs, "Logs", kLogsHint);
+  CheckBoxSparks = checkBox(living, layout::CheckBoxSparks, "Sparks", kSparksHint);
 
   ButtonPreview = button(layout::ButtonPreview, "Preview");
   ButtonAbout = button(layout::ButtonAbout, "About");
@@ -201,6 +209,9 @@ void TFormSettings::FillDialog() {
   CheckBoxFPS->SetChecked(FPSText && FPSText->Visible);
   FillFlameControls();
   CheckBoxSound->SetChecked(CrackleSound);
+  CheckBoxFirelight->SetChecked(Living.Firelight());
+  CheckBoxLogs->SetChecked(Living.Logs());
+  CheckBoxSparks->SetChecked(Living.SparksOn());
 }
 
 void TFormSettings::FillModeLists() {
@@ -287,6 +298,12 @@ void TFormSettings::CheckBoxClick(TObject* Sender) {
     SetWideScale(checked ? kWideScreenScale : 1.0f);
     // What the preview shows is what OK stores.
     GLScreenSaver->Viewport->WideScreen = checked;
+  } else if (box == CheckBoxFirelight) {
+    Living.SetFirelight(checked);
+  } else if (box == CheckBoxLogs) {
+    Living.SetLogs(checked);
+  } else if (box == CheckBoxSparks) {
+    Living.SetSparks(checked);
   }
 }
 

@@ -31,6 +31,9 @@ std::string Describe(const TRunOptions& o) {
   if (o.FlameDecay) add("decay=" + std::to_string(*o.FlameDecay));
   if (o.ClockMode) add("clock=" + std::to_string(*o.ClockMode));
   if (o.CrackleSound) add(std::string("sound=") + (*o.CrackleSound ? "on" : "off"));
+  if (o.Firelight) add(std::string("firelight=") + (*o.Firelight ? "on" : "off"));
+  if (o.Logs) add(std::string("logs=") + (*o.Logs ? "on" : "off"));
+  if (o.Sparks) add(std::string("sparks=") + (*o.Sparks ? "on" : "off"));
   if (!o.Backend.empty()) add("backend=" + o.Backend);
   return s;
 }
@@ -112,6 +115,10 @@ TEST(RunOptions, OptionsAreTakenOutOfTheSwitchesWithTheirValues) {
       {"/s --backend Wayland", "/s", "backend=wayland"},
       {"--backend=x11 -root", "", "root backend=x11"},
       {"--backend mir", "", "--backend needs x11 or wayland, not 'mir'", true},
+      // The living fire's parts; the last word counts.
+      {"--no-firelight --no-logs --no-sparks /s", "/s", "firelight=off logs=off sparks=off"},
+      {"--no-sparks --sparks -firelight", "", "firelight=on sparks=on"},
+      {"--logs=1", "", "--logs takes no value", true},
       {"--flame-decay 2.5", "", "--flame-decay needs a number from 1 to 5, not '2.5'", true},
       {"--clock none", "", "clock=0"},
       {"--clock 24", "", "clock=1"},
@@ -178,7 +185,7 @@ TEST(RunOptions, UsageTextNamesEveryOption) {
   for (const char* name : {"/s", "/p", "/c", "/a", "-root", "-window-id", "-window ", "--fps ", "--fps-limit",
                            "--fireplace vee|rectangular|cylindrical", "--flame-color red|orange|yellow",
                            "--flame-width <50..100>", "--flame-decay <1..5>", "--clock none|24|12", "--sound",
-                           "--no-sound"})
+                           "--no-sound", "--no-firelight", "--no-logs", "--no-sparks", "--backend x11|wayland"})
     EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
@@ -218,7 +225,7 @@ TEST(RunOptions, EveryArgumentOfTheSettingsDescriptionIsAnOption) {
       }
     }
   }
-  EXPECT_GE(arguments, 21);  // the command, 3 choices of each of 3 lists, 3 values of each of 3 numbers, 2 check boxes
+  EXPECT_GE(arguments, 24);  // the command, 3 choices of each of 3 lists, 3 values of each of 3 numbers, 5 check boxes
   std::vector<std::string> params = Words(all);  // everything at once, as a hand-edited line might be
   EXPECT_NO_THROW(ExtractRunOptions(params)) << all;
 }
