@@ -72,8 +72,8 @@ namespace {
 
 constexpr float kHearth = -100.0f;
 constexpr float kSheetLeft = -56.0f, kSheetWidth = 112.0f;
-constexpr float kRiseFrom = 28.0f;  // above the hearth: over the embers
-constexpr float kHalfSize = 0.6f;
+constexpr float kRiseFrom = 40.0f;  // above the hearth: over the logs and embers
+constexpr float kHalfSize = 0.8f;
 
 }  // namespace
 
@@ -92,10 +92,10 @@ void TSparks::Birth(const TFlame2D& Flame) {
     const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(Flame.Width);
     TSpark& s = FSparks[static_cast<size_t>(FCount++)];
     s.X = kSheetLeft + kSheetWidth * u;
-    s.Y = kHearth + kRiseFrom + 10.0f * Uniform();
+    s.Y = kHearth + kRiseFrom + 15.0f * Uniform();
     s.Z = -78.0f + 12.0f * std::sin(3.14159265f * u) + 3.0f;  // just before the bowed sheet
     s.VX = (Uniform() - 0.5f) * 16.0f;
-    s.VY = 45.0f + 35.0f * Uniform();
+    s.VY = 50.0f + 40.0f * Uniform();
     s.Age = 0.0f;
     s.Life = 1.0f + Uniform();
     return;
@@ -129,11 +129,11 @@ void TSparks::Update(const TFlame2D& Flame, float DeltaTime) {
 TGLColor TSparks::ColorAt(float LifePart) {
   const float t = std::clamp(LifePart, 0.0f, 1.0f);
   const float alpha = 1.0f - t * t;
-  if (t < 0.35f) {  // yellow-white to orange
-    const float k = t / 0.35f;
+  if (t < 0.5f) {  // yellow-white to orange
+    const float k = t / 0.5f;
     return {1.0f, 0.95f - 0.40f * k, 0.70f - 0.55f * k, alpha};
   }
-  const float k = (t - 0.35f) / 0.65f;  // orange to dark red
+  const float k = (t - 0.5f) / 0.5f;  // orange to dark red
   return {1.0f - 0.45f * k, 0.55f - 0.47f * k, 0.15f - 0.13f * k, alpha};
 }
 
@@ -144,6 +144,8 @@ void TSparks::Draw() const {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_CULL_FACE);
   glDisable(GL_ALPHA_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_FOG);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // light adds to what lies behind
   glBegin(GL_QUADS);
