@@ -1,6 +1,6 @@
 ; Emberhall's fireplace scene, written by tools/scene_data.
 [MainScene]
-Count=9
+Count=11
 
 [MainScene1]
 Type=TSceneTextureList
@@ -27,7 +27,7 @@ Format=Alpha
 [MainScene2]
 Type=TSceneMaterialList
 Name=Materials
-Count=1
+Count=2
 
 [Materials1]
 Type=TSceneMaterial
@@ -38,6 +38,16 @@ Diffuse1=1,1,1,1
 Specular1=0,0,0,1
 Emission1=0,0,0,1
 Shininess1=0
+
+[Materials2]
+Type=TSceneMaterial
+Name=Embers
+Count=1
+Ambient1=0.1569,0.1176,0.09804,1
+Diffuse1=0.1569,0.1176,0.09804,1
+Specular1=0,0,0,1
+Emission1=0.902,0.349,0.07843,1
+Shininess1=8.96
 
 [MainScene3]
 Type=TSceneMeshList
@@ -65,12 +75,37 @@ SourceName=kamin03.3dm
 FPS=6
 
 [MainScene4]
+Type=TSceneMeshList
+Name=LogMeshes
+Materials=Materials
+Textures=Textures
+Count=3
+
+[LogMeshes1]
+Type=TSceneMesh
+Name=Logs1
+SourceName=logs01.3dm
+FPS=6
+
+[LogMeshes2]
+Type=TSceneMesh
+Name=Logs2
+SourceName=logs02.3dm
+FPS=6
+
+[LogMeshes3]
+Type=TSceneMesh
+Name=Logs3
+SourceName=logs03.3dm
+FPS=6
+
+[MainScene5]
 Type=TMainLight
 Name=Ambient
 ProcessOptions=[Render]
 Ambient=0.1,0.07,0.06,1
 
-[MainScene5]
+[MainScene6]
 Type=TMainLight
 Name=FireLight
 ProcessOptions=[Render]
@@ -83,7 +118,7 @@ ConstantAttenuation=0.45
 LinearAttenuation=0.006
 QuadraticAttenuation=0
 
-[MainScene6]
+[MainScene7]
 Type=TMainVisualObject
 Name=Fireplace
 ProcessOptions=[Render,Animation]
@@ -94,7 +129,17 @@ Angles=0,0,0
 Scale=1,1,1
 VisualOptions=[Position,Rotation]
 
-[MainScene7]
+[MainScene8]
+Type=TMainVisualObject
+Name=Logs
+ProcessOptions=[Render]
+Visual=LogMeshes/Logs1
+Position=0,0,0
+Angles=0,0,0
+Scale=1,1,1
+VisualOptions=[Position,Rotation]
+
+[MainScene9]
 Type=TSceneMeshList
 Name=ClockSprites
 Materials=Materials
@@ -341,7 +386,7 @@ OriginY=0
 StartU=64
 StartV=112
 
-[MainScene8]
+[MainScene10]
 Type=TMainSpriteList
 Name=ClockParts
 Alpha=1
@@ -435,7 +480,7 @@ Visual=ClockSprites/0
 Position=980,658,0
 VisualOptions=[Position]
 
-[MainScene9]
+[MainScene11]
 Type=TGLClock
 Name=GLClock
 ProcessOptions=[Render,Animation]

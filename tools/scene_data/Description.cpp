@@ -1,9 +1,11 @@
 #include "Description.h"
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "ClockPictures.h"
+#include "Logs.h"
 
 namespace scenedata {
 
@@ -48,8 +50,38 @@ TNode Textures() {
               });
 }
 
-// The firebox and flame materials come from the models; the clock's
-// sprites need one of their own (lighting is off in the clock's layer).
+std::string Number(double V) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.4g", V);
+  return text;
+}
+
+std::string Colour(const TLevels& L) {
+  return Number(L.R / 255) + "," + Number(L.G / 255) + "," + Number(L.B / 255) + ",1";
+}
+
+// A model's material as the scene makes it when it loads the model (opaque).
+TNode SceneMaterial(const TModelMaterial& M) {
+  const double level = M.SpecularLevel / 100;
+  const TLevels specular(level * M.Specular.R + (1 - level) * M.Diffuse.R,
+                         level * M.Specular.G + (1 - level) * M.Diffuse.G,
+                         level * M.Specular.B + (1 - level) * M.Diffuse.B);
+  return {"TSceneMaterial",
+          M.Name,
+          {{"Count", "1"},
+           {"Ambient1", Colour(M.Ambient)},
+           {"Diffuse1", Colour(M.Diffuse)},
+           {"Specular1", Colour(specular)},
+           {"Emission1", Colour(M.SelfIllum)},
+           {"Shininess1", Number(M.Glossiness * 0.128 * 7)}}};
+}
+
+// The firebox, flame and log materials come from the models, but for the
+// embers': a model loads when it is first drawn, and the program follows the
+// flame's heat with the embers' emission from the start (also while the logs
+// are hidden), so it is here, made as the model would make it; the models
+// then use this one. The clock's sprites need one of their own (lighting is
+// off in the clock's layer).
 TNode Materials() {
   return List("TSceneMaterialList", "Materials", {},
               {{"TSceneMaterial", "ClockFace",
@@ -58,7 +90,8 @@ TNode Materials() {
                  {"Diffuse1", "1,1,1,1"},
                  {"Specular1", "0,0,0,1"},
                  {"Emission1", "0,0,0,1"},
-                 {"Shininess1", "0"}}}});
+                 {"Shininess1", "0"}}},
+               SceneMaterial(EmberMaterial())});
 }
 
 // Items 0, 1, 2 in name order: Vee, Rectangular, Cylindrical.
@@ -68,6 +101,15 @@ TNode Meshes() {
     meshes.push_back({"TSceneMesh", "Kamin" + std::to_string(i),
                       {{"SourceName", "kamin0" + std::to_string(i) + ".3dm"}, {"FPS", "6"}}});
   return List("TSceneMeshList", "Meshes", {{"Materials", "Materials"}, {"Textures", "Textures"}}, meshes);
+}
+
+// The logs and embers for each firebox, items 0, 1, 2 as in Meshes.
+TNode LogMeshes() {
+  std::vector<TNode> meshes;
+  for (int i = 1; i <= 3; ++i)
+    meshes.push_back({"TSceneMesh", "Logs" + std::to_string(i),
+                      {{"SourceName", "logs0" + std::to_string(i) + ".3dm"}, {"FPS", "6"}}});
+  return List("TSceneMeshList", "LogMeshes", {{"Materials", "Materials"}, {"Textures", "Textures"}}, meshes);
 }
 
 // A low warm ambient, and the fire's own light just in front of the flame.
@@ -94,6 +136,19 @@ TNode Fireplace() {
           {{"ProcessOptions", "[Render,Animation]"},
            {"Alpha", "1"},  // the flame is drawn in the blended pass
            {"Visual", "Meshes/Kamin1"},
+           {"Position", "0,0,0"},
+           {"Angles", "0,0,0"},
+           {"Scale", "1,1,1"},
+           {"VisualOptions", "[Position,Rotation]"}}};
+}
+
+// Drawn after the firebox and its flame, so that the logs cover the flame
+// sheet's bottom edge; all of it is opaque.
+TNode Logs() {
+  return {"TMainVisualObject",
+          "Logs",
+          {{"ProcessOptions", "[Render]"},
+           {"Visual", "LogMeshes/Logs1"},
            {"Position", "0,0,0"},
            {"Angles", "0,0,0"},
            {"Scale", "1,1,1"},
@@ -152,10 +207,12 @@ TNode Clock() {
 
 std::string FireplaceDescription() {
   // Order matters: references resolve against what comes earlier, and the
-  // render list draws lights first, then the firebox, then the clock.
-  std::vector<TNode> children = {Textures(), Materials(), Meshes()};
+  // render list draws lights first, then the firebox, the logs over its
+  // flame, then the clock.
+  std::vector<TNode> children = {Textures(), Materials(), Meshes(), LogMeshes()};
   for (TNode& light : Lights()) children.push_back(light);
   children.push_back(Fireplace());
+  children.push_back(Logs());
   children.push_back(ClockSprites());
   children.push_back(ClockParts());
   children.push_back(Clock());

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Logs.h"
+
 namespace scenedata {
 
 namespace {
@@ -11,11 +13,8 @@ namespace {
 // (0, -24, 130), which looks along -Z. The opening's front edge is at
 // z = -20, the floor at y = -100; the walls rise to y = 110, past the top of
 // the view at the back.
-constexpr double kFloor = -100, kMiddle = 5, kTop = 110;
+constexpr double kFloor = kHearthLevel, kMiddle = 5, kTop = 110;
 constexpr double kFrontZ = -20, kHearthZ = 10, kHearthHalfWidth = 125;
-
-// World (Y up) to model (Z up): the scene turns model (x, y, z) into (x, z, -y).
-TVec3 ModelOf(double X, double Y, double Z) { return {X, -Z, Y}; }
 
 struct TColumn {
   double X, Z;
@@ -199,7 +198,7 @@ std::string Num(double V) {
 }
 
 std::string Vector(const TVec3& V) { return "[" + Num(V.X) + "," + Num(V.Y) + "," + Num(V.Z) + "]"; }
-std::string Grey(double Level) { return "(color " + Num(Level) + " " + Num(Level) + " " + Num(Level) + ")"; }
+std::string Colour(const TLevels& L) { return "(color " + Num(L.R) + " " + Num(L.G) + " " + Num(L.B) + ")"; }
 std::string Map(const std::string& Name) { return Name.empty() ? "undefined" : Name; }
 
 void Chunk(std::string& Out, const std::string& Name, const std::vector<std::string>& Lines) {
@@ -217,6 +216,7 @@ std::vector<TModel> MakeModels() {
   };
   std::vector<TModel> models;
   for (const TStyle& style : styles) models.push_back(Firebox(style));
+  for (TModel& logs : LogModels()) models.push_back(std::move(logs));
   models.push_back(Clock());
   return models;
 }
@@ -228,8 +228,8 @@ std::string ModelText(const TModel& Model) {
   for (const TModelMaterial& m : Model.Materials) {
     Chunk(out, "MaterialStandard",
           {"Name " + m.Name, "ShaderType 1 Blinn", "Faceted false", "WireSize 1", "TwoSided false",
-           "OpacityType 0", "Opacity " + Num(m.Opacity), "selfIllumColor " + Grey(m.SelfIllum),
-           "Ambient " + Grey(m.Ambient), "Diffuse " + Grey(m.Diffuse), "Specular " + Grey(m.Specular),
+           "OpacityType 0", "Opacity " + Num(m.Opacity), "selfIllumColor " + Colour(m.SelfIllum),
+           "Ambient " + Colour(m.Ambient), "Diffuse " + Colour(m.Diffuse), "Specular " + Colour(m.Specular),
            "SpecularLevel " + Num(m.SpecularLevel), "Glossiness " + Num(m.Glossiness),
            "DiffuseMap " + Map(m.DiffuseMap), "OpacityMap " + Map(m.OpacityMap), "BumpMap undefined",
            "ReflectionMap undefined"});

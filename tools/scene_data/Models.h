@@ -1,4 +1,4 @@
-// The firebox and clock models, written in the 3DM text format.
+// The firebox, logs and clock models, written in the 3DM text format.
 #pragma once
 
 #include <array>
@@ -11,11 +11,18 @@ struct TVec3 {
   double X = 0, Y = 0, Z = 0;
 };
 
+// A colour as levels 0..255; a single number is a grey.
+struct TLevels {
+  TLevels(double Grey = 0) : R(Grey), G(Grey), B(Grey) {}
+  TLevels(double AR, double AG, double AB) : R(AR), G(AG), B(AB) {}
+  double R, G, B;
+};
+
 struct TModelMaterial {
   std::string Name;
-  double Ambient = 150, Diffuse = 200, Specular = 229.5;  // grey levels, 0..255
+  TLevels Ambient = 150, Diffuse = 200, Specular = 229.5;
   double SpecularLevel = 0, Glossiness = 10, Opacity = 100;
-  double SelfIllum = 0;  // grey level of the light the surface gives off itself
+  TLevels SelfIllum = 0;  // the light the surface gives off itself
   std::string DiffuseMap, OpacityMap;  // "" is written "undefined"
 };
 
@@ -32,9 +39,18 @@ struct TModel {
   std::string FileName;
   std::vector<TModelMaterial> Materials;
   std::vector<TModelObject> Objects;
+  std::string ShownIn;  // previews draw the model inside this one ("": alone)
 };
 
-// The three fireboxes (Vee, Rectangular, Cylindrical) and the clock square.
+// The hearth's height in world units (the floor of every firebox).
+constexpr double kHearthLevel = -100;
+
+// World (Y up, Z toward the camera) to model (Z up) coordinates: the scene
+// turns model (x, y, z) into (x, z, -y).
+inline TVec3 ModelOf(double X, double Y, double Z) { return {X, -Z, Y}; }
+
+// The three fireboxes (Vee, Rectangular, Cylindrical), the logs for each of
+// them in the same order, and the clock square.
 std::vector<TModel> MakeModels();
 std::string ModelText(const TModel& Model);
 // World coordinates (Y up, Z toward the camera) of a vertex as the scene

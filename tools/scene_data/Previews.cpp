@@ -32,9 +32,14 @@ void Line(TBitmap& B, TPoint A, TPoint C, const uint8_t (&Colour)[3]) {
 using TProjection = std::function<TPoint(const TVec3&)>;
 
 void Panel(TBitmap& B, const TModel& Model, const TProjection& Project) {
-  const uint8_t wall[3] = {220, 200, 170}, flame[3] = {255, 140, 40};
+  const uint8_t wall[3] = {220, 200, 170}, flame[3] = {255, 140, 40}, wood[3] = {150, 110, 70}, end[3] = {230, 200, 120},
+                embers[3] = {255, 70, 20};
   for (const TModelObject& o : Model.Objects) {
-    const auto& colour = o.Material == "Flame" ? flame : wall;
+    const auto& colour = o.Material == "Flame"    ? flame
+                         : o.Material == "Bark"   ? wood
+                         : o.Material == "LogEnd" ? end
+                         : o.Material == "Embers" ? embers
+                                                  : wall;
     for (const auto& f : o.Faces)
       for (int k = 0; k < 3; ++k)
         Line(B, Project(WorldOf(o, o.Vertices[f[k]])), Project(WorldOf(o, o.Vertices[f[(k + 1) % 3]])), colour);

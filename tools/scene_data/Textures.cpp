@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Random.h"
 
@@ -85,12 +86,13 @@ TBitmap Bricks(const TBrickWall& W, int Columns) {
   return b;
 }
 
-// Worley cells on a torus: the nearest and second nearest stone centres.
-struct TStoneField {
-  static constexpr int Grid = 5;
+// Worley cells on a torus: the nearest and second nearest centres (of
+// stones, or of coals).
+template <int Grid>
+struct TCellField {
   std::array<std::array<double, 2>, Grid * Grid> Centres;
   std::array<double, Grid * Grid> Radius;  // how far each stone reaches from its centre
-  explicit TStoneField(uint64_t Seed) {
+  explicit TCellField(uint64_t Seed) {
     TRandom r(Seed);
     for (int j = 0; j < Grid; ++j)
       for (int i = 0; i < Grid; ++i) Centres[j * Grid + i] = {(i + r.Range(0.2, 0.8)) / Grid, (j + r.Range(0.2, 0.8)) / Grid};
@@ -111,7 +113,7 @@ struct TStoneField {
         const int wi = ((i % Grid) + Grid) % Grid, wj = ((j % Grid) + Grid) % Grid;
         const auto& c = Centres[wj * Grid + wi];
         const double cx = c[0] + std::floor(double(i) / Grid), cy = c[1] + std::floor(double(j) / Grid);
-        // Stones are a little wider than tall, as laid stones are.
+        // A little wider than tall, as laid stones and settled coals are.
         const double d = std::hypot((U - cx) * 0.85, V - cy);
         if (d < F1) {
           F2 = F1;
@@ -122,6 +124,39 @@ struct TStoneField {
         }
       }
   }
+};
+
+// Worley cells on a torus of CountX x CountY cells, with distances measured
+// in cells: cells stretched along one axis of the picture.
+struct TCells {
+  TCells(uint64_t Seed, int CX, int CY) : CountX(CX), CountY(CY) {
+    TRandom r(Seed);
+    for (int j = 0; j < CY; ++j)
+      for (int i = 0; i < CX; ++i) Centres.push_back({i + r.Range(0.15, 0.85), j + r.Range(0.15, 0.85)});
+  }
+  // The nearest and second nearest centres' distances, and the nearest's number.
+  void Nearest(double U, double V, double& F1, double& F2, int& Id) const {
+    const double x = U * CountX, y = V * CountY;
+    const int ci = static_cast<int>(std::floor(x)), cj = static_cast<int>(std::floor(y));
+    F1 = F2 = 1e9;
+    Id = 0;
+    for (int dj = -2; dj <= 2; ++dj)
+      for (int di = -2; di <= 2; ++di) {
+        const int i = ci + di, j = cj + dj;
+        const int wi = ((i % CountX) + CountX) % CountX, wj = ((j % CountY) + CountY) % CountY;
+        const auto& c = Centres[static_cast<size_t>(wj * CountX + wi)];
+        const double d = std::hypot(x - (c[0] + (i - wi)), y - (c[1] + (j - wj)));
+        if (d < F1) {
+          F2 = F1;
+          F1 = d;
+          Id = wj * CountX + wi;
+        } else if (d < F2) {
+          F2 = d;
+        }
+      }
+  }
+  int CountX, CountY;
+  std::vector<std::array<double, 2>> Centres;
 };
 
 }  // namespace
@@ -140,7 +175,7 @@ TBitmap BuffBricks(int Columns) {
 
 TBitmap Stones(int Columns) {
   TBitmap b = Blank(Columns);
-  const TStoneField field(303);
+  const TCellField<5> field(303);
   const std::array<TRGB, 5> rock = {TRGB{128, 124, 118}, TRGB{150, 138, 116}, TRGB{104, 100, 98},
                                     TRGB{160, 150, 132}, TRGB{120, 104, 88}};
   // A stone is a dome round its centre, cut where it meets its neighbour;
@@ -189,6 +224,124 @@ TBitmap DarkFlame() {
   TBitmap b = Blank();
   for (int y = 0; y < kPictureSize; ++y)
     for (int x = 0; x < kPictureSize; ++x) Put(b, x, y, {6, 2, 1});
+  return b;
+}
+
+TBitmap Bark(int Columns) {
+  TBitmap b = Blank(Columns);
+  // Ridges a twentieth of the way round and half the picture long, wavering.
+  const TCells plates(501, 20, 2);
+  const TRGB greyBrown{116, 94, 74}, warm{124, 86, 58}, fissure{22, 16, 12}, charred{28, 24, 21}, sheen{84, 70, 60};
+  for (int y = 0; y < kPictureSize; ++y) {
+    for (int x = 0; x < Columns; ++x) {
+      const double u = (x + 0.5) / kPictureSize, v = (y + 0.5) / kPictureSize;
+      const double wu = u + 0.035 * (TileFractal(502, u, v, 3, 6, 3) - 0.5);
+      const double wv = v + 0.2 * (TileFractal(503, u, v, 6, 3, 2) - 0.5);
+      double f1, f2;
+      int id;
+      plates.Nearest(wu, wv, f1, f2, id);
+      // Fissures of changing width between the ridges.
+      const double gap = f2 - f1 + 0.1 * (TileFractal(504, u, v, 40, 10, 2) - 0.5);
+      const double width = 0.08 + 0.14 * TileNoise(509, u * 10, v * 4, 10, 4);
+      const double inFissure = 1 - Smooth(width * 0.5, width, gap);
+      const double height = Smooth(width * 0.5, width + 0.5, gap);  // the ridges are rounded
+      TRandom pick(505 + static_cast<uint64_t>(id) * 13);
+      const TRGB own = Mix(greyBrown, warm, pick.Uniform());
+      const double fibre = 0.8 + 0.4 * TileFractal(506, u, v, 96, 6, 2);
+      TRGB c = Scale(own, (0.8 + 0.3 * pick.Uniform()) * fibre * (0.55 + 0.45 * height));
+      c = Mix(c, fissure, inFissure);
+      // Charred patches: black, with a grey sheen on the ridges' crowns.
+      const double burnt = Smooth(0.55, 0.62, TileFractal(507, u, v, 3, 2, 4));
+      const TRGB coal = Mix(charred, sheen, 0.6 * height * TileNoise(508, u * 64, v * 16, 64, 16));
+      Put(b, x, y, Mix(c, coal, 0.95 * burnt));
+    }
+  }
+  return b;
+}
+
+TBitmap LogEnd() {
+  TBitmap b = Blank();
+  const double pi = std::acos(-1.0);
+  TRandom r(601);
+  std::array<double, 5> cracks;  // angles of radial cracks
+  std::array<double, 5> reach;   // how far in from the bark each one runs
+  for (size_t k = 0; k < cracks.size(); ++k) {
+    cracks[k] = r.Range(-pi, pi);
+    reach[k] = r.Range(0.25, 0.7);
+  }
+  const TRGB early{222, 186, 136}, late{166, 118, 74}, bark{62, 46, 34}, char_{30, 24, 20}, crackColor{44, 28, 18};
+  for (int y = 0; y < kPictureSize; ++y) {
+    for (int x = 0; x < kPictureSize; ++x) {
+      const double px = (x + 0.5) / kPictureSize - 0.5, py = (y + 0.5) / kPictureSize - 0.5;
+      const double angle = std::atan2(py, px);
+      const double a01 = (angle + pi) / (2 * pi);
+      // 0 at the pith, 1 where the bark begins; the rings are not quite round.
+      const double wobble = 0.05 * (TileNoise(602, a01 * 8, 0.5, 8) - 0.5);
+      const double radius = std::hypot(px, py) / 0.45 + wobble;
+      const double ringAt = radius * 13 + 0.5 * TileNoise(603, a01 * 12, radius * 3, 12, 64);
+      const double ring = ringAt - std::floor(ringAt);
+      const double latewood = Smooth(0.62, 0.82, ring) * (1 - Smooth(0.9, 1.0, ring));
+      const double grain = 0.88 + 0.22 * TileFractal(604, (x + 0.5) / kPictureSize, (y + 0.5) / kPictureSize, 32, 3);
+      TRGB c = Scale(Mix(early, late, latewood), grain);
+      // The heartwood is a shade darker than the sapwood.
+      c = Scale(c, 0.86 + 0.14 * Smooth(0.45, 0.75, radius));
+      c = Mix(c, late, 1 - Smooth(0.02, 0.06, radius));  // the pith
+      for (size_t k = 0; k < cracks.size(); ++k) {
+        double d = std::fabs(angle - cracks[k]);
+        d = std::min(d, 2 * pi - d);
+        // A crack opens from nothing at its inner end to its widest at the bark.
+        const double width = 0.014 * Smooth(1 - reach[k], 1.0, radius);
+        if (width > 1e-4) c = Mix(c, crackColor, 1 - Smooth(width * 0.4, width, d * radius * 0.45));
+      }
+      // Scorched toward the bark, in blotches.
+      const double scorch = Smooth(0.6, 1.0, radius + 0.25 * (TileFractal(605, a01, radius, 6, 3) - 0.5));
+      c = Mix(c, char_, 0.8 * scorch);
+      const double inBark = Smooth(0.97, 1.02, radius);
+      const TRGB barkColor = Scale(bark, 0.7 + 0.5 * TileNoise(606, a01 * 48, radius * 8, 48, 64));
+      Put(b, x, y, Mix(c, barkColor, inBark));
+    }
+  }
+  return b;
+}
+
+TBitmap Embers() {
+  TBitmap b = Blank();
+  // The bed is about three times as wide as it is deep: features are three
+  // times as many across as down, to come out round on the hearth.
+  const TCells checks(702, 42, 14);  // the crust's cracks, as charcoal splits
+  const TRGB hot{255, 232, 192}, glow{220, 150, 96}, crust{36, 31, 28}, ash{96, 90, 84};
+  auto lumps = [](double U, double V) { return TileFractal(701, U, V, 18, 6, 4); };
+  for (int y = 0; y < kPictureSize; ++y) {
+    for (int x = 0; x < kPictureSize; ++x) {
+      const double u = (x + 0.5) / kPictureSize, v = (y + 0.5) / kPictureSize;
+      // 0 in the bed's middle, 1 at its rim (kEmberBedRim from the middle),
+      // the rim ragged.
+      const double rim = std::hypot(u - 0.5, v - 0.5) / kEmberBedRim + 0.35 * (TileFractal(709, u, v, 6, 2, 3) - 0.5);
+      // Heaped coals, lit from above: brighter where they turn up to the top.
+      const double h = lumps(u, v);
+      const double slope = (lumps(u, v - 1.0 / kPictureSize) - h) * kPictureSize;
+      const double shade = std::clamp(0.85 + 0.08 * slope, 0.6, 1.15);
+      // How hot: patchy, hottest in the middle and down in the hollows.
+      const double heat = std::clamp(TileFractal(703, u, v, 9, 3, 3) - 0.2 + 0.65 * (1 - Smooth(0.4, 1.1, rim)) +
+                                         0.5 * Smooth(0.5, 0.3, h),
+                                     0.0, 1.0);
+      TRGB c = Mix(crust, ash, Smooth(0.5, 0.8, TileFractal(706, u, v, 48, 16, 3)) * Smooth(0.7, 0.3, heat));
+      // Burnt through where hot: the glow itself, mottled.
+      const double mottle = 0.75 + 0.25 * TileFractal(707, u, v, 72, 24, 3);
+      c = Mix(c, Scale(Mix(glow, hot, Smooth(0.6, 0.95, heat)), mottle), Smooth(0.5, 0.7, heat));
+      // Cracks in the crust glow wherever the coals are warm at all.
+      double g1, g2;
+      int cell;
+      const double wu = u + 0.006 * (TileFractal(704, u, v, 18, 6, 2) - 0.5), wv = v + 0.015 * (TileFractal(705, u, v, 18, 6, 2) - 0.5);
+      checks.Nearest(wu, wv, g1, g2, cell);
+      const double width = 0.03 + 0.12 * TileNoise(710, u * 30, v * 10, 30, 10);
+      const double crack = (1 - Smooth(width * 0.4, width, g2 - g1)) * Smooth(0.1, 0.45, heat) *
+                           Smooth(0.35, 0.55, TileFractal(711, u, v, 12, 4, 2));
+      c = Mix(Scale(c, shade), Mix(glow, hot, heat), crack);
+      // Beyond the rim, cold ash fading into the hearth.
+      Put(b, x, y, Mix(c, Scale(ash, 0.45 * shade), Smooth(0.85, 1.15, rim)));
+    }
+  }
   return b;
 }
 

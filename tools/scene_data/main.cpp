@@ -25,12 +25,19 @@ void MakeAll(const std::string& Out, const std::string& Previews) {
   const std::vector<TModel> models = MakeModels();
   for (const TModel& model : models) {
     Write(Out, model.FileName, ModelText(model));
-    if (!Previews.empty()) emberhall::SaveBitmapJPEG(Previews + "/" + model.FileName + ".jpg", ModelPreview(model), 92);
+    if (Previews.empty()) continue;
+    TModel shown = model;
+    for (const TModel& outer : models)
+      if (outer.FileName == model.ShownIn) shown.Objects.insert(shown.Objects.begin(), outer.Objects.begin(), outer.Objects.end());
+    emberhall::SaveBitmapJPEG(Previews + "/" + model.FileName + ".jpg", ModelPreview(shown), 92);
   }
   emberhall::SaveBitmapJPEG(Out + "/Kirpic1.jpg", RedBricks(), 90);
   emberhall::SaveBitmapJPEG(Out + "/Kirpic2.jpg", BuffBricks(), 90);
   emberhall::SaveBitmapJPEG(Out + "/kamni.jpg", Stones(), 90);
   emberhall::SaveBitmapJPEG(Out + "/FLAME.jpg", DarkFlame(), 90);
+  emberhall::SaveBitmapJPEG(Out + "/bark.jpg", Bark(), 90);
+  emberhall::SaveBitmapJPEG(Out + "/logend.jpg", LogEnd(), 90);
+  emberhall::SaveBitmapJPEG(Out + "/embers.jpg", Embers(), 90);
   emberhall::TBitmap clock, mask;
   MakeClockPictures(clock, mask);
   emberhall::SaveBitmapBMP(Out + "/clock.bmp", clock);
