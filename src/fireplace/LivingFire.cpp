@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "gl/GLLights.h"
 #include "gl/OGL.h"
@@ -139,27 +140,49 @@ TGLColor TSparks::ColorAt(float LifePart) {
 
 void TSparks::Draw() const {
   if (FCount == 0) return;
-  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_ALPHA_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_FOG);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // light adds to what lies behind
-  glBegin(GL_QUADS);
+  // The state is saved by hand: glPushAttrib allocates in some drivers, and
+  // a frame allocates nothing.
+  const GLenum switched[] = {GL_LIGHTING, GL_TEXTURE_2D, GL_CULL_FACE, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_FOG};
+  GLboolean was[std::size(switched)];
+  for (size_t i = 0; i < std::size(switched); ++i) {
+    was[i] = glIsEnabled(switched[i]);
+    glDisable(switched[i]);
+  }
+  const GLboolean blend = glIsEnabled(GL_BLEND);
+  GLint source = GL_ONE, destination = GL_ZERO;
+  glGetIntegerv(GL_BLEND_SRC, &source);
+  glGetIntegerv(GL_BLEND_DST, &destination);
+  GLfloat colour[4] = {1, 1, 1, 1};
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  const GLboolean vertexArray = glIsEnabled(GL_VERTEX_ARRAY), colourArray = glIsEnabled(GL_COLOR_ARRAY);
   for (int i = 0; i < FCount; ++i) {
     const TSpark& s = FSparks[static_cast<size_t>(i)];
     const TGLColor c = ColorAt(s.Age / s.Life);
-    glColor4f(c.Red, c.Green, c.Blue, c.Alpha);
-    glVertex3f(s.X - kHalfSize, s.Y - kHalfSize, s.Z);
-    glVertex3f(s.X + kHalfSize, s.Y - kHalfSize, s.Z);
-    glVertex3f(s.X + kHalfSize, s.Y + kHalfSize, s.Z);
-    glVertex3f(s.X - kHalfSize, s.Y + kHalfSize, s.Z);
+    // Two triangles: quads are split into them by drivers that lack them, at a cost.
+    const float k0 = -kHalfSize, k1 = kHalfSize;
+    const float corners[6][2] = {{k0, k0}, {k1, k0}, {k1, k1}, {k0, k0}, {k1, k1}, {k0, k1}};
+    for (int k = 0; k < 6; ++k) {
+      float* v = &FVertices[static_cast<size_t>((i * 6 + k) * 3)];
+      v[0] = s.X + corners[k][0], v[1] = s.Y + corners[k][1], v[2] = s.Z;
+      float* rgba = &FColours[static_cast<size_t>((i * 6 + k) * 4)];
+      rgba[0] = c.Red, rgba[1] = c.Green, rgba[2] = c.Blue, rgba[3] = c.Alpha;
+    }
   }
-  glEnd();
-  glPopAttrib();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // light adds to what lies behind
+  // Arrays, as the meshes are drawn: begin/end allocates in some drivers.
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, FVertices.data());
+  glColorPointer(4, GL_FLOAT, 0, FColours.data());
+  glDrawArrays(GL_TRIANGLES, 0, FCount * 6);
+  if (!colourArray) glDisableClientState(GL_COLOR_ARRAY);
+  if (!vertexArray) glDisableClientState(GL_VERTEX_ARRAY);
+  glColor4fv(colour);
+  glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+  if (!blend) glDisable(GL_BLEND);
+  for (size_t i = 0; i < std::size(switched); ++i)
+    if (was[i]) glEnable(switched[i]);
 }
 
 }  // namespace emberhall

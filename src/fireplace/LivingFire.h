@@ -73,6 +73,9 @@ class TSparks {
   void Birth(const TFlame2D& Flame);
   uint32_t FSeed;
   std::array<TSpark, kMaxSparks> FSparks{};
+  // What a frame sends: two triangles and their colours per spark.
+  mutable std::array<float, kMaxSparks * 6 * 3> FVertices{};
+  mutable std::array<float, kMaxSparks * 6 * 4> FColours{};
   int FCount = 0;
   float FBirthClock = 0;
 };

@@ -132,8 +132,11 @@ TEST_F(Controller, AFrameAllocatesNothing) {
   form->GLScreenSaverResizeViewport(64, 64);
   host->FrameRate = 12345;
   form->GLScreenSaverFPSChanged(host);
-  // The first frames load the firebox's model and send the textures.
-  for (int i = 0; i < 3; ++i) form->GLScreenSaverRender(0.02f, false);
+  // The first frames load the firebox's and the logs' models and send the
+  // textures; the first sparks (after about a quarter second) make the
+  // driver build the drawing code for their kind of draw.
+  for (int i = 0; i < 40; ++i) form->GLScreenSaverRender(0.02f, false);
+  ASSERT_GT(form->Living.Sparks().Count(), 0);
   const long before = newCount;
   for (int i = 0; i < 20; ++i) form->GLScreenSaverRender(0.02f, false);
   EXPECT_EQ(newCount - before, 0);

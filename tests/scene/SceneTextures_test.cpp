@@ -358,7 +358,8 @@ TEST_F(SceneTextures, TheFireplaceTexturesLoadFromResourcesAndFiles) {
     // Only the texture list: the other classes of the description are not this test's.
     std::string text = test::ReadFile("fireplace.gsc");
     text = text.substr(0, text.find("[MainScene2]"));
-    text.replace(text.find("Count=9"), 7, "Count=1");
+    const size_t count = text.find("Count=");
+    text.replace(count, text.find('\r', count) - count, "Count=1");
     TMainScene only;
     only.OpenGL = &OpenGL;
     only.SourceLocation = where;
