@@ -15,7 +15,9 @@
 #include "gl/OGL.h"
 #include "platform/SysUtils.h"
 #include "platform/glx/GLXPlatform.h"
+#include "gl/GLLights.h"
 #include "scene/SceneFonts.h"
+#include "scene/SceneLights.h"
 #include "scene/SceneMeshes.h"
 #include "scene/SceneTextures.h"
 #include "scene/SceneVisuals.h"
@@ -469,3 +471,58 @@ TEST_F(Controller, RequiredSceneObjectsAreNamedWhenMissingOrOfAnotherClass) {
 }
 
 }  // namespace
+
+// Firelight, logs and sparks: stored per user (on when missing), overridden
+// by the run's options outside the dialog, stored again; off, each leaves
+// its part of the scene as the description has it.
+TEST_F(Controller, TheLivingFiresPartsAreStoredOverriddenAndLeaveTheSceneAloneWhenOff) {
+  struct TCase {
+    const char* Name;
+    std::string Stored;
+    TRunOptions Run;
+    bool Firelight, Logs, Sparks;
+  };
+  TRunOptions none, noLight, allOn;
+  none.Firelight = none.Logs = none.Sparks = false;
+  noLight.Firelight = false;
+  allOn.Firelight = allOn.Logs = allOn.Sparks = true;
+  const TCase cases[] = {
+      {"a first run: all on", "", {}, true, true, true},
+      {"stored off", "Firelight=0\nLogs=0\nSparks=0\n", {}, false, false, false},
+      {"the run switches them off", "", none, false, false, false},
+      {"the run switches one off", "", noLight, false, true, true},
+      {"the run switches stored ones on", "Firelight=0\nLogs=0\nSparks=0\n", allOn, true, true, true},
+  };
+  const std::string file = config.UserRoot() + "/Software/Korvell Software/Emberhall 1.ini";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form->GLScreenSaverStop(host);
+    form->FormCreate(form);
+    Store(c.Stored + "FireplaceIndex=2\n");
+    RunOptions() = c.Run;
+    Start(smFullScreen);
+    RunOptions() = {};
+    EXPECT_EQ(form->Living.Firelight(), c.Firelight);
+    EXPECT_EQ(form->Living.Logs(), c.Logs);
+    EXPECT_EQ(form->Living.SparksOn(), c.Sparks);
+    auto* logs = dynamic_cast<TMainVisualObject*>(form->Scene->FindByName("Logs"));
+    ASSERT_NE(logs, nullptr);
+    EXPECT_EQ(logs->Visible, c.Logs);
+    EXPECT_EQ(logs->Visual, form->Scene->FindByPath("LogMeshes/Logs3")) << "the logs of the cylindrical firebox";
+    auto* light = dynamic_cast<TMainLight*>(form->Scene->FindByName("FireLight"));
+    ASSERT_TRUE(light && light->GLLight);
+    for (int i = 0; i < 40; ++i) form->GLScreenSaverRender(0.02f, false);
+    const TGLColor described{1.0f, 0.62f, 0.28f, 1.0f};
+    if (c.Firelight)
+      EXPECT_NE(light->GLLight->Diffuse, described) << "the flame's heat scales the light";
+    else
+      EXPECT_EQ(light->GLLight->Diffuse, described) << "the description's own light";
+    EXPECT_EQ(form->Living.Sparks().Count() > 0, c.Sparks);
+    host->SaveOptions();
+    TOptionsKey key(TStoreRoot::CurrentUser, host->KeyPath(), true);
+    EXPECT_EQ(key.ReadString("Firelight"), c.Firelight ? "-1" : "0");
+    EXPECT_EQ(key.ReadString("Logs"), c.Logs ? "-1" : "0");
+    EXPECT_EQ(key.ReadString("Sparks"), c.Sparks ? "-1" : "0");
+    std::filesystem::remove(file);
+  }
+}
