@@ -1,5 +1,6 @@
 #include "app/GLApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -254,6 +255,18 @@ constexpr int kBusyWaitMilliseconds = 100;
 bool TCustomGLApplication::FramePassDue() {
   FPacer.SetLimit(EffectiveFrameRateLimit());
   TTimerPro& timer = GetTimer();
+  // A frame of this slot found no surface ready: after one wait for
+  // messages it is tried again, within the same slot.
+  if (FFrameWait == fwWoken) {
+    FFrameWait = fwNone;
+    return true;
+  }
+  if (FFrameWait == fwWaiting) {
+    FFrameWait = fwWoken;
+    const uint32_t now = timer.Running ? timer.GetTime().Elapsed : 0;
+    if (Application) Application->SetIdleWait(static_cast<int>(std::min<uint32_t>(FPacer.MillisecondsToNextFrame(now), 50)));
+    return false;
+  }
   if (FPacer.Limit() == 0 || !timer.Running) return true;  // no limit, or the very first pass
   const uint32_t now = timer.GetTime().Elapsed;
   if (FPacer.FrameDue(now)) {
@@ -361,6 +374,10 @@ void TCustomGLApplication::RenderPictures(float DeltaTime) {
 }
 
 void TCustomGLApplication::RenderSurfaces(float DeltaTime) {
+  if (FSurfaces.empty()) {
+    FFrameWait = fwWaiting;
+    return;
+  }
   bool first = true;
   for (const TPictureSurface& s : FSurfaces) {
     if (!Context->MakeCurrentOn(s.DC)) continue;

@@ -189,7 +189,11 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   // One picture per monitor part; the window outside them is cleared.
   void RenderPictures(float DeltaTime);
   // One picture on each surface of its own that wants a frame, each swapped.
+  // When none wants one yet, the frame waits for the system's next message
+  // (the answer it waits for) instead of for the next slot of the pace.
   void RenderSurfaces(float DeltaTime);
+  enum TFrameWait : uint8_t { fwNone, fwWaiting, fwWoken };
+  TFrameWait FFrameWait = fwNone;
   std::vector<TPictureSurface> FSurfaces;  // kept, so that a frame allocates nothing
   void ReadDisplaySettings();
 

@@ -107,7 +107,7 @@ void TGLScreenSaver::Initialize() {
   if (Mode == smNone || Mode == smFullScreen) ScreenSaverSystem().SetScreenSaverRunning(true);
   if (Mode == smFullScreen) StartFullScreen();
   if (Mode == smPreview) {
-    CheckPlacement(ParentHandle);
+    CheckPlacement(TWindowPlacement::ForeignChild, ParentHandle);  // even without a window given
     StartPreview(ParentHandle);
   }
   if (Mode == smConfigure) StartConfigure(ParentHandle);
@@ -124,6 +124,7 @@ void TGLScreenSaver::HideMainForm() {
 }
 
 void TGLScreenSaver::StartFullScreen() {
+  CheckPlacement(TWindowPlacement::FullScreen, 0);
   PasswordProtected();  // says at once when the setting cannot be honoured here
   SetCursorHidden(true);
   HideMainForm();
@@ -142,16 +143,16 @@ void TGLScreenSaver::StartPreview(HWND Parent) {
   }
 }
 
-void TGLScreenSaver::CheckPlacement(HWND Parent) {
+void TGLScreenSaver::CheckPlacement(TWindowPlacement Placement, HWND Parent) {
   TWindowParams params;
-  params.Placement = Parent ? TWindowPlacement::ForeignChild : TWindowPlacement::TopLevel;
+  params.Placement = Placement;
   params.Parent = Parent;
   const std::string problem = Platform().Windows->PlacementProblem(params);
   if (!problem.empty()) throw Exception(problem);
 }
 
 void TGLScreenSaver::StartDaemonWindow(HWND Parent) {
-  CheckPlacement(Parent);
+  CheckPlacement(Parent ? TWindowPlacement::ForeignChild : TWindowPlacement::TopLevel, Parent);
   if (Parent && !Platform().Windows->WindowAlive(Parent)) {
     char id[24];
     std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(Parent));

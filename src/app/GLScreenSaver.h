@@ -50,9 +50,9 @@ class TGLScreenSaver : public TCustomGLApplication {
   void ChangePassword(HWND Parent);
   void StartAsProgram();
   void HideMainForm();
-  // Raises the window system's words when a window inside Parent (0: one of
-  // the program's own) cannot exist there.
-  void CheckPlacement(HWND Parent);
+  // Raises the window system's words when a window of that placement (inside
+  // Parent, where it has one) cannot exist there.
+  void CheckPlacement(TWindowPlacement Placement, HWND Parent);
   // The stored password setting, read as a user means it.
   bool PasswordSettingOn();
   // The setting is on and this system can honour it; where it cannot, one

@@ -86,7 +86,8 @@ TEGLPlatform::~TEGLPlatform() {
     for (const auto& entry : F->Surfaces) F->E.DestroySurface(F->Display, entry.second);
     F->E.Terminate(F->Display);
   }
-  if (F->Library) FreeLibrary(F->Library);
+  // The library stays loaded: its drivers keep a little memory past
+  // eglTerminate, and the process ends soon after this anyway.
 }
 
 bool TEGLPlatform::Open(void* WaylandDisplay) {

@@ -1,5 +1,6 @@
 #include "platform/wayland/WaylandConnection.h"
 
+#include <errno.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -54,14 +55,18 @@ struct TWaylandConnection::TGlobals {
       if (bound->Id == Id) return bound->Output;
     return nullptr;
   }
-  // The output's scale (1 until it says otherwise).
-  int ScaleOf(wl_output* Output) const {
+  uint32_t IdOf(wl_output* Output) const {
     for (const auto& bound : BoundOutputs)
-      if (bound->Output == Output)
-        for (const TWaylandOutput& known : Outputs.Complete())
-          if (known.Id == bound->Id) return std::max(1, known.Scale);
+      if (bound->Output == Output) return bound->Id;
+    return 0;
+  }
+  // The output's scale (1 until it says otherwise, and for one that is gone).
+  int ScaleOf(uint32_t Id) const {
+    for (const TWaylandOutput& known : Outputs.Complete())
+      if (known.Id == Id) return std::max(1, known.Scale);
     return 1;
   }
+  bool Lost = false;
   HWND WindowOf(wl_surface* Surface) const {
     for (const auto& [surface, window] : Windows)
       if (surface == Surface) return window;
@@ -228,13 +233,21 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
   }
 }
 
+// An output bound at version 3 or later is released, so that the compositor frees it too.
+void ReleaseOutput(wl_output* Output) {
+  if (wl_output_get_version(Output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+    wl_output_release(Output);
+  else
+    wl_output_destroy(Output);
+}
+
 void RegistryGlobalRemove(void* Data, wl_registry*, uint32_t Name) {
   auto* g = static_cast<TWaylandConnection::TGlobals*>(Data);
   if (!g->Outputs.Remove(Name)) return;
   auto& bound = g->BoundOutputs;
   for (auto it = bound.begin(); it != bound.end(); ++it) {
     if ((*it)->Id != Name) continue;
-    wl_output_destroy((*it)->Output);
+    ReleaseOutput((*it)->Output);
     bound.erase(it);
     return;
   }
@@ -251,19 +264,20 @@ TWaylandConnection::TWaylandConnection(const std::string& Name) : F(std::make_un
   }
   F->Registry = wl_display_get_registry(F->Display);
   wl_registry_add_listener(F->Registry, &kRegistryListener, F.get());
-  // The globals, then the outputs' first properties.
-  if (wl_display_roundtrip(F->Display) < 0 || wl_display_roundtrip(F->Display) < 0)
-    F->Why = "the Wayland connection was lost";
+  // The globals, then the outputs' first properties; a socket that does not
+  // answer is no compositor.
+  if (!Roundtrip() || !Roundtrip())
+    F->Why = F->Lost ? "the Wayland connection was lost" : "the Wayland compositor does not answer";
   else if (!F->Compositor) F->Why = "the compositor offers no wl_compositor";
   else if (!F->WmBase) F->Why = "the compositor offers no xdg-shell";
 }
 
 TWaylandConnection::~TWaylandConnection() {
   if (!F->Display) return;
-  for (const auto& bound : F->BoundOutputs) wl_output_destroy(bound->Output);
+  for (const auto& bound : F->BoundOutputs) ReleaseOutput(bound->Output);
   if (F->Keyboard) wl_keyboard_release(F->Keyboard);
   if (F->Pointer) wl_pointer_release(F->Pointer);
-  if (F->Seat) wl_seat_destroy(F->Seat);
+  if (F->Seat) wl_seat_get_version(F->Seat) >= WL_SEAT_RELEASE_SINCE_VERSION ? wl_seat_release(F->Seat) : wl_seat_destroy(F->Seat);
   if (F->IdleInhibitManager) zwp_idle_inhibit_manager_v1_destroy(F->IdleInhibitManager);
   if (F->LayerShell) zwlr_layer_shell_v1_destroy(F->LayerShell);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
@@ -287,7 +301,12 @@ bool TWaylandConnection::NextMessage(TMsg& Message) {
 }
 
 bool TWaylandConnection::Dispatch() {
-  if (!F->Display) return false;
+  if (!F->Display || F->Lost) return false;
+  if (!DispatchOnce()) F->Lost = true;
+  return !F->Lost;
+}
+
+bool TWaylandConnection::DispatchOnce() {
   if (wl_display_dispatch_pending(F->Display) < 0) return false;
   wl_display_flush(F->Display);
   pollfd p{wl_display_get_fd(F->Display), POLLIN, 0};
@@ -300,7 +319,46 @@ bool TWaylandConnection::Dispatch() {
   return wl_display_dispatch_pending(F->Display) >= 0;
 }
 
-bool TWaylandConnection::Roundtrip() { return F->Display && wl_display_roundtrip(F->Display) >= 0; }
+namespace {
+
+// Data: the flag of the roundtrip still waiting for it, or null once that gave up.
+void SyncDone(void* Data, wl_callback* Callback, uint32_t) {
+  if (Data) *static_cast<bool*>(Data) = true;
+  wl_callback_destroy(Callback);
+}
+
+}  // namespace
+
+bool TWaylandConnection::Roundtrip() {
+  if (!F->Display || F->Lost) return false;
+  static const wl_callback_listener listener = {SyncDone};
+  bool done = false;
+  wl_callback* sync = wl_display_sync(F->Display);
+  wl_callback_add_listener(sync, &listener, &done);
+  const int fd = wl_display_get_fd(F->Display);
+  for (int waited = 0; !done; ) {
+    if (wl_display_dispatch_pending(F->Display) < 0) break;
+    if (done) break;
+    if (wl_display_flush(F->Display) < 0 && errno != EAGAIN) break;
+    if (wl_display_prepare_read(F->Display) != 0) continue;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, 100);
+    if (ready <= 0) {
+      wl_display_cancel_read(F->Display);
+      if (ready < 0 && errno == EINTR) continue;
+      if ((waited += 100) >= kAnswerMilliseconds) break;
+      continue;
+    }
+    if (wl_display_read_events(F->Display) < 0) break;
+  }
+  if (!done) {
+    if (wl_display_get_error(F->Display)) F->Lost = true;
+    wl_callback_set_user_data(sync, nullptr);  // an answer that still comes finds no one waiting
+  }
+  return done;
+}
+
+bool TWaylandConnection::Lost() const { return F->Lost; }
 
 namespace {
 
@@ -331,10 +389,9 @@ TFrameCallback::~TFrameCallback() {
 }
 
 void TFrameCallback::Request(wl_surface* Surface) {
-  if (FPending || !Surface) return;
+  if (!Surface || FPending) return;
   static const wl_callback_listener listener = {Done};
   FPending = wl_surface_frame(Surface);
-  FAsked = std::chrono::steady_clock::now();
   wl_callback_add_listener(FPending, &listener, this);
 }
 
@@ -357,7 +414,7 @@ struct TWaylandToplevel::TState {
   // largest scale of the outputs the surface is on, for a sharp picture.
   int Width = 0, Height = 0;
   int Scale = 1;
-  std::vector<wl_output*> Outputs;  // the outputs the surface is on
+  std::vector<uint32_t> Outputs;  // the outputs the surface is on (by id: an output may go first)
   // The size of the last toplevel configure (0: the window chooses).
   int PendingWidth = 0, PendingHeight = 0;
   bool Configured = false;
@@ -367,7 +424,7 @@ struct TWaylandToplevel::TState {
   TFrameCallback Frame;
   void FollowScale() {
     int scale = 1;
-    for (wl_output* o : Outputs) scale = std::max(scale, Connection->Globals().ScaleOf(o));
+    for (uint32_t o : Outputs) scale = std::max(scale, Connection->Globals().ScaleOf(o));
     if (scale == Scale) return;
     Scale = scale;
     wl_surface_set_buffer_scale(Surface, Scale);
@@ -391,12 +448,12 @@ const xdg_surface_listener kSurfaceListener = {SurfaceConfigure};
 
 void SurfaceEnter(void* Data, wl_surface*, wl_output* Output) {
   auto* s = static_cast<TWaylandToplevel::TState*>(Data);
-  s->Outputs.push_back(Output);
+  s->Outputs.push_back(s->Connection->Globals().IdOf(Output));
   s->FollowScale();
 }
 void SurfaceLeave(void* Data, wl_surface*, wl_output* Output) {
   auto* s = static_cast<TWaylandToplevel::TState*>(Data);
-  std::erase(s->Outputs, Output);
+  std::erase(s->Outputs, s->Connection->Globals().IdOf(Output));
   s->FollowScale();
 }
 const wl_surface_listener kWlSurfaceListener = {SurfaceEnter, SurfaceLeave};
@@ -470,6 +527,7 @@ int TWaylandToplevel::Width() const { return F->Width * F->Scale; }
 int TWaylandToplevel::Height() const { return F->Height * F->Scale; }
 int TWaylandToplevel::Scale() const { return F->Scale; }
 bool TWaylandToplevel::CloseRequested() const { return F->CloseRequested; }
+void TWaylandToplevel::FollowScale() { F->FollowScale(); }
 bool TWaylandToplevel::FrameDue() const { return F->Frame.Due(); }
 void TWaylandToplevel::RequestFrame() { F->Frame.Request(F->Surface); }
 
@@ -481,6 +539,7 @@ struct TWaylandBackground::TState {
   zwlr_layer_surface_v1* Layer = nullptr;
   wl_egl_window* Window = nullptr;
   int Width = 0, Height = 0;  // in the output's logical pixels
+  uint32_t Output = 0;
   int Scale = 1;
   bool Configured = false;
   bool Closed = false;
@@ -510,7 +569,8 @@ TWaylandBackground::TWaylandBackground(TWaylandConnection& Connection, uint32_t 
   if (!Connection.Connected() || !g.LayerShell || !output) return;
   F->Surface = wl_compositor_create_surface(g.Compositor);
   // A layer surface stays on its output: the output's scale makes it sharp.
-  F->Scale = g.ScaleOf(output);
+  F->Output = OutputId;
+  F->Scale = g.ScaleOf(OutputId);
   wl_surface_set_buffer_scale(F->Surface, F->Scale);
   // The whole output, under every window, taking no input and no room.
   F->Layer = zwlr_layer_shell_v1_get_layer_surface(g.LayerShell, F->Surface, output,
@@ -542,6 +602,14 @@ wl_egl_window* TWaylandBackground::EGLWindow() const { return F->Window; }
 int TWaylandBackground::Width() const { return F->Width * F->Scale; }
 int TWaylandBackground::Height() const { return F->Height * F->Scale; }
 bool TWaylandBackground::Closed() const { return F->Closed; }
+void TWaylandBackground::FollowScale() {
+  if (!F->Surface || !F->Connection) return;
+  const int scale = F->Connection->Globals().ScaleOf(F->Output);
+  if (scale == F->Scale) return;
+  F->Scale = scale;
+  wl_surface_set_buffer_scale(F->Surface, scale);
+  if (F->Configured) SizeEGLWindow(F->Window, F->Surface, F->Width * scale, F->Height * scale);
+}
 bool TWaylandBackground::FrameDue() const { return F->Frame.Due(); }
 void TWaylandBackground::RequestFrame() { F->Frame.Request(F->Surface); }
 

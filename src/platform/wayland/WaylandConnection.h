@@ -4,7 +4,6 @@
 // wl_egl_window that EGL makes its surface on.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +34,12 @@ class TWaylandConnection {
   // Sends what is queued and handles what has arrived, without waiting.
   // False when the connection is lost.
   bool Dispatch();
-  // Waits until the compositor has handled everything sent so far.
+  // Waits until the compositor has handled everything sent so far; false
+  // when it does not answer within kAnswerMilliseconds or the connection is lost.
   bool Roundtrip();
+  static constexpr int kAnswerMilliseconds = 2000;
+  // The compositor went away (or broke the protocol): nothing more can be shown.
+  bool Lost() const;
   // The next key, button or pointer message for one of the toplevels (its
   // hwnd is the toplevel's Id); false when none waits.
   bool NextMessage(TMsg& Message);
@@ -50,32 +53,28 @@ class TWaylandConnection {
   TGlobals& Globals();
 
  private:
+  bool DispatchOnce();
   std::unique_ptr<TGlobals> F;
 };
 
-// Whether a surface is worth drawing: a surface the compositor shows answers
-// each frame with the callback asked with it; one it does not show (another
-// workspace, an output switched off) answers none, and is not drawn once
-// its answer is kHiddenAfter late. A callback merely slower than the frame
-// pace keeps the surface drawn.
+// Whether a surface is worth drawing now: the compositor answers each frame
+// it shows with the callback asked with it. A surface it does not show
+// (another workspace, an output switched off), or a compositor that stops,
+// gets no frame before that answer, so its buffers never run out and a swap
+// never waits for one.
 class TFrameCallback {
  public:
-  static constexpr std::chrono::milliseconds kHiddenAfter{250};
-
   TFrameCallback() = default;
   ~TFrameCallback();
   TFrameCallback(const TFrameCallback&) = delete;
   TFrameCallback& operator=(const TFrameCallback&) = delete;
-  bool Due(std::chrono::steady_clock::time_point Now = std::chrono::steady_clock::now()) const {
-    return !FPending || Now - FAsked < kHiddenAfter;
-  }
-  // Asks for the callback of the surface's next commit (one at a time).
+  bool Due() const { return !FPending; }
+  // Before a frame is drawn: asks for the callback of its commit.
   void Request(wl_surface* Surface);
 
  private:
   static void Done(void* Data, wl_callback* Callback, uint32_t Time);
   wl_callback* FPending = nullptr;
-  std::chrono::steady_clock::time_point FAsked;
 };
 
 // A top-level window (xdg_toplevel) with its EGL window. Made at the given
@@ -106,6 +105,8 @@ class TWaylandToplevel {
   int Scale() const;
   // The compositor asked the window to close.
   bool CloseRequested() const;
+  // Takes up a change of its outputs' scales.
+  void FollowScale();
   // The compositor wants the next frame (see TFrameCallback); RequestFrame
   // asks for the callback of the frame about to be committed.
   bool FrameDue() const;
@@ -135,6 +136,8 @@ class TWaylandBackground {
   int Height() const;
   // The compositor took the surface away (its output went).
   bool Closed() const;
+  // Takes up a change of its output's scale.
+  void FollowScale();
   bool FrameDue() const;
   void RequestFrame();
 

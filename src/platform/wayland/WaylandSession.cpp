@@ -31,8 +31,9 @@ class TFirstOutput : public IScreen, public IDisplaySettings {
   bool ChangeMode(const TVideoMode& Mode) override { return Mode == DesktopMode(); }
   void RestoreMode() override {}
   TVideoMode DesktopMode() override {
+    // Without an output there is no size, but the colours are still true ones.
     const std::vector<TWaylandOutput> outputs = FConnection.Outputs().Complete();
-    if (outputs.empty()) return {};
+    if (outputs.empty()) return {0, 0, 32};
     return {outputs.front().Width, outputs.front().Height, 32};
   }
 

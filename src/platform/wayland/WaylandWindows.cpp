@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <climits>
 #include <cstdint>
 #include <deque>
@@ -26,6 +27,7 @@ struct TSurface {
   int Height() const { return Toplevel ? Toplevel->Height() : Background->Height(); }
   bool FrameDue() const { return Toplevel ? Toplevel->FrameDue() : Background->FrameDue(); }
   void RequestFrame() { Toplevel ? Toplevel->RequestFrame() : Background->RequestFrame(); }
+  void FollowScale() { Toplevel ? Toplevel->FollowScale() : Background->FollowScale(); }
   // The compositor took a background away (its output went).
   bool Closed() const { return Background && Background->Closed(); }
 };
@@ -57,6 +59,7 @@ struct TWaylandWindowSystem::TState {
   std::map<HWND, TWindow> Windows;
   HWND NextId = 0x100;
   std::deque<TMsg> Posted;  // size changes and close requests, before input
+  bool LostReported = false;
 
   TState(TWaylandConnection& C, std::function<void(uintptr_t)> Gone) : Connection(C), SurfaceGone(std::move(Gone)) {}
 
@@ -78,12 +81,20 @@ struct TWaylandWindowSystem::TState {
     if (SurfaceGone && S.Drawable()) SurfaceGone(S.Drawable());
   }
 
-  // Gives each output its surface and takes those of outputs gone.
+  // Gives each output its surface and takes those of outputs gone; every
+  // surface takes up a change of scale.
   void FollowOutputs(TWindow& W) {
-    if (!W.PerOutput()) return;
     const TWaylandOutputs& outputs = Connection.Outputs();
     const bool changed = W.OutputsSeen != outputs.Generation();
+    if (changed)
+      for (auto& s : W.Surfaces) s->FollowScale();
+    if (!W.PerOutput()) {
+      W.OutputsSeen = outputs.Generation();
+      return;
+    }
     auto& list = W.Surfaces;
+    const bool closed = std::any_of(list.begin(), list.end(), [](const auto& s) { return s->Closed(); });
+    if (!changed && !closed) return;  // the usual pass: nothing to look at
     const std::vector<TWaylandOutput> now = outputs.Complete();
     const auto present = [&](uint32_t Output) {
       return std::any_of(now.begin(), now.end(), [&](const TWaylandOutput& o) { return o.Id == Output; });
@@ -151,6 +162,10 @@ TWaylandWindowSystem::~TWaylandWindowSystem() {
 }
 
 std::string TWaylandWindowSystem::PlacementProblem(const TWindowParams& Params) {
+  const bool perOutput = Params.Placement == TWindowPlacement::FullScreen ||
+                         (Params.Placement == TWindowPlacement::ForeignChild && Params.Parent == kBackgroundLayer);
+  if (perOutput && F->Connection.Outputs().Complete().empty())
+    return "the Wayland compositor has no output to show the picture on";
   switch (Params.Placement) {
     case TWindowPlacement::Child:
     case TWindowPlacement::ForeignChild:
@@ -261,7 +276,12 @@ bool TWaylandWindowSystem::PictureSurfaces(HWND Wnd, std::vector<TPictureSurface
 
 bool TWaylandWindowSystem::GetMessage(TMsg& Msg) {
   if (F->Windows.empty()) return false;
-  F->Connection.Dispatch();
+  if (!F->Connection.Dispatch() && !F->LostReported) {
+    // The compositor is gone: every window closes, and the run ends.
+    F->LostReported = true;
+    std::fprintf(stderr, "Emberhall: the Wayland connection was lost; the picture ends\n");
+    for (const auto& [id, w] : F->Windows) F->Posted.push_back({id, WM_CLOSE, 0, 0});
+  }
   for (auto& [id, w] : F->Windows) {
     F->FollowOutputs(w);
     F->PostChanges(id, w);
@@ -284,7 +304,9 @@ bool TWaylandWindowSystem::GetMessage(TMsg& Msg) {
 void TWaylandWindowSystem::DispatchMessage(const TMsg& Msg) { F->Send(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam); }
 
 int TWaylandWindowSystem::FileDescriptor() const {
-  return F->Windows.empty() || !F->Connection.Display() ? -1 : wl_display_get_fd(F->Connection.Display());
+  // A lost connection's socket stays readable: the loop must not watch it.
+  if (F->Windows.empty() || !F->Connection.Display() || F->Connection.Lost()) return -1;
+  return wl_display_get_fd(F->Connection.Display());
 }
 
 bool TWaylandWindowSystem::GetIdleMessage(TMsg& Msg) {
