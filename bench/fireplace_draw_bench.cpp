@@ -1,6 +1,7 @@
 // One frame of the fireplace at 1280 x 1024 with the main form's default
 // camera, as the controller draws it: the flame advanced by the frame's
-// time, copied into its texture, then the scene with the clock shown.
+// time, copied into its texture, then the scene with the clock shown;
+// /0 without the living fire's parts (firelight, logs, sparks), /1 with all.
 // Process CPU time (Mesa's drawing threads included) per frame up to
 // glFinish, the median of 200 frames. Needs DISPLAY.
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include "fireplace/FlameClasses.h"
 #include "fireplace/FlameTexture.h"
 #include "fireplace/GLClock.h"
+#include "fireplace/LivingFire.h"
 #include "gl/GLViewports.h"
 #include "scene/RenderCaches.h"
 #include "scene/SceneObjects.h"
@@ -23,6 +25,7 @@ struct TFireplace {
   TMainScene Scene;
   TGLViewport* Viewport = nullptr;
   TFlame2D Flame;
+  TLivingFire Living;
 
   TFireplace() {
     RegisterSceneClasses();
@@ -40,12 +43,19 @@ struct TFireplace {
     Viewport->Position = MakeVector(0, -24, 130);
     Viewport->Direction = MakeVector(0, 0, -1);
     Viewport->Up = MakeVector(0, 1, 0);
-    Frame();  // builds the meshes and uploads the textures
+    Living.Attach(Scene);
+    Living.SetFlameColor(0);
+    for (int i = 0; i < 60; ++i) Frame(true);  // builds the meshes, uploads the textures, lets sparks rise
   }
   ~TFireplace() { Scene.FreeAll(); }
-  void Frame() {
+  void Frame(bool Alive) {
+    if (Living.Firelight() != Alive) Living.SetFirelight(Alive);
+    if (Living.Logs() != Alive) Living.SetLogs(Alive);
+    if (Living.SparksOn() != Alive) Living.SetSparks(Alive);
     Flame.Update(1.0f / 60);
     UpdateFlameTexture(Scene, Flame);
+    Living.Step(Flame, 1.0f / 60);
+    Living.ApplyColors();
     Viewport->Apply();
     emberhall::glClearColor(0, 0, 0, 1);
     emberhall::glDepthMask(GL_TRUE);
@@ -55,6 +65,7 @@ struct TFireplace {
     Context.OpenGL->SetLighting(true);
     ForgetSceneTextureAndMaterial();
     Scene.Process(0.04f);
+    Living.DrawSparks();
     emberhall::glFinish();
   }
 };
@@ -63,9 +74,11 @@ TFireplace* fireplace = nullptr;
 
 void BM_DrawFireplaceFrame(benchmark::State& state) {
   if (!fireplace) fireplace = new TFireplace();  // kept for all repetitions
-  for (auto _ : state) fireplace->Frame();
+  for (auto _ : state) fireplace->Frame(state.range(0) != 0);
 }
 BENCHMARK(BM_DrawFireplaceFrame)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(1)
