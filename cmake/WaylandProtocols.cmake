@@ -56,3 +56,7 @@ function(wayland_test_protocols)
   wayland_protocol(wlr-virtual-pointer-unstable-v1 ${WLR_VIRTUAL_POINTER_XML})
   set(WAYLAND_TEST_PROTOCOL_SOURCES ${WAYLAND_PROTOCOL_SOURCES} PARENT_SCOPE)
 endfunction()
+# Sharp pictures at fractional output scales, where the compositor offers them.
+wayland_protocol(viewporter ${WAYLAND_PROTOCOLS_DATA}/stable/viewporter/viewporter.xml)
+wayland_protocol(fractional-scale-v1
+  ${WAYLAND_PROTOCOLS_DATA}/staging/fractional-scale/fractional-scale-v1.xml)

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "platform/wayland/WaylandKeyboard.h"
+#include "platform/wayland/WaylandScale.h"
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 // The layer shell names an argument "namespace", a keyword of C++.
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -30,6 +33,8 @@ struct TWaylandConnection::TGlobals {
   xdg_wm_base* WmBase = nullptr;
   zwp_idle_inhibit_manager_v1* IdleInhibitManager = nullptr;
   zwlr_layer_shell_v1* LayerShell = nullptr;
+  wp_viewporter* Viewporter = nullptr;
+  wp_fractional_scale_manager_v1* FractionalScale = nullptr;
   std::string Why;
   TWaylandOutputs Outputs;
   struct TBoundOutput {
@@ -219,6 +224,11 @@ void RegistryGlobal(void* Data, wl_registry* Registry, uint32_t Name, const char
   } else if (std::strcmp(Interface, zwlr_layer_shell_v1_interface.name) == 0 && !g->LayerShell) {
     g->LayerShell = static_cast<zwlr_layer_shell_v1*>(
         wl_registry_bind(Registry, Name, &zwlr_layer_shell_v1_interface, std::min<uint32_t>(Version, 1)));
+  } else if (std::strcmp(Interface, wp_viewporter_interface.name) == 0 && !g->Viewporter) {
+    g->Viewporter = static_cast<wp_viewporter*>(wl_registry_bind(Registry, Name, &wp_viewporter_interface, 1));
+  } else if (std::strcmp(Interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !g->FractionalScale) {
+    g->FractionalScale = static_cast<wp_fractional_scale_manager_v1*>(
+        wl_registry_bind(Registry, Name, &wp_fractional_scale_manager_v1_interface, 1));
   } else if (std::strcmp(Interface, wl_seat_interface.name) == 0 && !g->Seat) {
     // Version 5: the releases above, and pointer events no later than axis_discrete.
     g->Seat = static_cast<wl_seat*>(wl_registry_bind(Registry, Name, &wl_seat_interface, std::min<uint32_t>(Version, 5)));
@@ -280,6 +290,8 @@ TWaylandConnection::~TWaylandConnection() {
   if (F->Seat) wl_seat_get_version(F->Seat) >= WL_SEAT_RELEASE_SINCE_VERSION ? wl_seat_release(F->Seat) : wl_seat_destroy(F->Seat);
   if (F->IdleInhibitManager) zwp_idle_inhibit_manager_v1_destroy(F->IdleInhibitManager);
   if (F->LayerShell) zwlr_layer_shell_v1_destroy(F->LayerShell);
+  if (F->FractionalScale) wp_fractional_scale_manager_v1_destroy(F->FractionalScale);
+  if (F->Viewporter) wp_viewporter_destroy(F->Viewporter);
   if (F->WmBase) xdg_wm_base_destroy(F->WmBase);
   if (F->Compositor) wl_compositor_destroy(F->Compositor);
   if (F->Registry) wl_registry_destroy(F->Registry);
@@ -413,22 +425,22 @@ struct TWaylandToplevel::TState {
   // The size in the compositor's logical pixels, and the buffer scale: the
   // largest scale of the outputs the surface is on, for a sharp picture.
   int Width = 0, Height = 0;
-  int Scale = 1;
+  TSurfaceScale Scaling;
   std::vector<uint32_t> Outputs;  // the outputs the surface is on (by id: an output may go first)
   // The size of the last toplevel configure (0: the window chooses).
   int PendingWidth = 0, PendingHeight = 0;
   bool Configured = false;
   bool CloseRequested = false;
 
-  void Resize() { SizeEGLWindow(Window, Surface, Width * Scale, Height * Scale); }
+  void Resize() {
+    SizeEGLWindow(Window, Surface, Scaling.PixelsOf(Width), Scaling.PixelsOf(Height));
+    Scaling.Show(Width, Height);
+  }
   TFrameCallback Frame;
   void FollowScale() {
     int scale = 1;
     for (uint32_t o : Outputs) scale = std::max(scale, Connection->Globals().ScaleOf(o));
-    if (scale == Scale) return;
-    Scale = scale;
-    wl_surface_set_buffer_scale(Surface, Scale);
-    Resize();
+    if (Scaling.SetInteger(scale)) Resize();
   }
 };
 
@@ -481,6 +493,9 @@ TWaylandToplevel::TWaylandToplevel(TWaylandConnection& Connection, const std::st
   TWaylandConnection::TGlobals& g = Connection.Globals();
   F->Surface = wl_compositor_create_surface(g.Compositor);
   wl_surface_add_listener(F->Surface, &kWlSurfaceListener, F.get());
+  F->Scaling.Attach(F->Surface, g.Viewporter, g.FractionalScale, [s = F.get()] {
+    if (s->Configured) s->Resize();
+  });
   F->XdgSurface = xdg_wm_base_get_xdg_surface(g.WmBase, F->Surface);
   xdg_surface_add_listener(F->XdgSurface, &kSurfaceListener, F.get());
   F->Toplevel = xdg_surface_get_toplevel(F->XdgSurface);
@@ -523,9 +538,9 @@ bool TWaylandToplevel::InhibitIdle() {
 }
 HWND TWaylandToplevel::Id() const { return reinterpret_cast<HWND>(this); }
 wl_egl_window* TWaylandToplevel::EGLWindow() const { return F->Window; }
-int TWaylandToplevel::Width() const { return F->Width * F->Scale; }
-int TWaylandToplevel::Height() const { return F->Height * F->Scale; }
-int TWaylandToplevel::Scale() const { return F->Scale; }
+int TWaylandToplevel::Width() const { return F->Scaling.PixelsOf(F->Width); }
+int TWaylandToplevel::Height() const { return F->Scaling.PixelsOf(F->Height); }
+int TWaylandToplevel::Scale() const { return F->Scaling.Integer(); }
 bool TWaylandToplevel::CloseRequested() const { return F->CloseRequested; }
 void TWaylandToplevel::FollowScale() { F->FollowScale(); }
 bool TWaylandToplevel::FrameDue() const { return F->Frame.Due(); }
@@ -540,7 +555,11 @@ struct TWaylandBackground::TState {
   wl_egl_window* Window = nullptr;
   int Width = 0, Height = 0;  // in the output's logical pixels
   uint32_t Output = 0;
-  int Scale = 1;
+  TSurfaceScale Scaling;
+  void Resize() {
+    SizeEGLWindow(Window, Surface, Scaling.PixelsOf(Width), Scaling.PixelsOf(Height));
+    Scaling.Show(Width, Height);
+  }
   bool Configured = false;
   bool Closed = false;
   TFrameCallback Frame;
@@ -553,7 +572,7 @@ void LayerConfigure(void* Data, zwlr_layer_surface_v1* Layer, uint32_t Serial, u
   zwlr_layer_surface_v1_ack_configure(Layer, Serial);
   s->Width = static_cast<int>(Width);
   s->Height = static_cast<int>(Height);
-  SizeEGLWindow(s->Window, s->Surface, s->Width * s->Scale, s->Height * s->Scale);
+  s->Resize();
   s->Configured = true;
 }
 void LayerClosed(void* Data, zwlr_layer_surface_v1*) { static_cast<TWaylandBackground::TState*>(Data)->Closed = true; }
@@ -570,8 +589,10 @@ TWaylandBackground::TWaylandBackground(TWaylandConnection& Connection, uint32_t 
   F->Surface = wl_compositor_create_surface(g.Compositor);
   // A layer surface stays on its output: the output's scale makes it sharp.
   F->Output = OutputId;
-  F->Scale = g.ScaleOf(OutputId);
-  wl_surface_set_buffer_scale(F->Surface, F->Scale);
+  F->Scaling.Attach(F->Surface, g.Viewporter, g.FractionalScale, [s = F.get()] {
+    if (s->Configured) s->Resize();
+  });
+  F->Scaling.SetInteger(g.ScaleOf(OutputId));
   // The whole output, under every window, taking no input and no room.
   F->Layer = zwlr_layer_shell_v1_get_layer_surface(g.LayerShell, F->Surface, output,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "emberhall");
@@ -599,16 +620,12 @@ TWaylandBackground::~TWaylandBackground() {
 
 bool TWaylandBackground::Ready() const { return F->Configured && F->Window && !F->Closed; }
 wl_egl_window* TWaylandBackground::EGLWindow() const { return F->Window; }
-int TWaylandBackground::Width() const { return F->Width * F->Scale; }
-int TWaylandBackground::Height() const { return F->Height * F->Scale; }
+int TWaylandBackground::Width() const { return F->Scaling.PixelsOf(F->Width); }
+int TWaylandBackground::Height() const { return F->Scaling.PixelsOf(F->Height); }
 bool TWaylandBackground::Closed() const { return F->Closed; }
 void TWaylandBackground::FollowScale() {
   if (!F->Surface || !F->Connection) return;
-  const int scale = F->Connection->Globals().ScaleOf(F->Output);
-  if (scale == F->Scale) return;
-  F->Scale = scale;
-  wl_surface_set_buffer_scale(F->Surface, scale);
-  if (F->Configured) SizeEGLWindow(F->Window, F->Surface, F->Width * scale, F->Height * scale);
+  if (F->Scaling.SetInteger(F->Connection->Globals().ScaleOf(F->Output)) && F->Configured) F->Resize();
 }
 bool TWaylandBackground::FrameDue() const { return F->Frame.Due(); }
 void TWaylandBackground::RequestFrame() { F->Frame.Request(F->Surface); }
