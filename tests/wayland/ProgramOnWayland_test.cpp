@@ -1,13 +1,22 @@
 // The built program on the test script's headless sway, run as a user or an
 // idle daemon would: without X (no DISPLAY), pictures read back through grim,
 // keys typed with wtype, the pointer moved by the tests' virtual pointer.
+// Where outputs come and go, it runs on a second sway nested in that one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/PictureFiles.h"
 #include "wayland/VirtualPointer.h"
@@ -34,17 +43,189 @@ constexpr TRect kFlame{520, 500, 760, 800};
 constexpr TRect kTopLeft{0, 0, 80, 80};
 constexpr TRect kTopRight{1200, 0, 1280, 80};
 
+// Polls Done every 100 ms until it holds or Limit has passed; whether it held.
+template <class F>
+bool WaitUntil(F Done, std::chrono::milliseconds Limit) {
+  const auto end = std::chrono::steady_clock::now() + Limit;
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// A second sway nested in the test script's one (wlroots' Wayland backend):
+// each of its outputs is a window on the outer sway, so outputs really come
+// (create_output) and go (their window closed). The headless backend cannot
+// take one away: "output ... disable" answers success, fails to commit and
+// leaves the output in place. Like the outer one it runs as "nobody" in a
+// folder of its own, without XWayland, drawing with pixman. It is ended when
+// the object goes, whatever the test's outcome, and when the test's process
+// is killed (a time limit, say).
+class TNestedSway {
+ public:
+  TNestedSway(const std::string& OuterDisplay, const std::string& OuterSwaySock) : outerSock(OuterSwaySock) {
+    const passwd* nobody = getpwnam("nobody");
+    const group* nogroup = getgrnam("nogroup");
+    if (!nobody || !nogroup) return;
+    const std::string run = dir.File("run"), config = dir.File("config"), log = dir.File("log");
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms(0755));
+    std::filesystem::create_directory(run);
+    if (chown(run.c_str(), nobody->pw_uid, nogroup->gr_gid) != 0) return;
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    WriteFile(config, "xwayland disable\n");
+    std::filesystem::permissions(config, std::filesystem::perms(0644));
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> args = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                     "--pdeathsig=TERM", "env", "-i", "HOME=" + dir.Path(), "PATH=/usr/bin:/bin",
+                                     "XDG_RUNTIME_DIR=" + run, "WAYLAND_DISPLAY=" + OuterDisplay,
+                                     "WLR_BACKENDS=wayland", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
+                                     "sway", "-c", config};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = fork();
+    if (pid == 0) {
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) {
+        dup2(fd, 1);
+        dup2(fd, 2);
+      }
+      execvp("setpriv", argv.data());
+      _exit(127);
+    }
+    if (pid < 0) return;
+    // Ready once both its sockets answer and its first output's window is on
+    // the outer sway; one that ends meanwhile is waited for no longer.
+    ready = WaitUntil(
+        [&] {
+          if (!Running()) return true;
+          for (const auto& entry : std::filesystem::directory_iterator(run)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_socket() && name.starts_with("wayland-")) display = entry.path().string();
+            if (entry.is_socket() && name.starts_with("sway-ipc.")) ipcSock = entry.path().string();
+          }
+          return !display.empty() && !ipcSock.empty() && Lists("WL-1") &&
+                 RunCommand(Swaymsg(outerSock, Window("WL-1") + " nop")).ExitCode == 0;
+        },
+        std::chrono::seconds(10)) &&
+            pid > 0;
+  }
+  ~TNestedSway() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!WaitUntil([&] { return !Running(); }, std::chrono::seconds(3))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  TNestedSway(const TNestedSway&) = delete;
+  TNestedSway& operator=(const TNestedSway&) = delete;
+
+  bool Ready() const { return ready; }
+  // Its Wayland socket's path.
+  const std::string& Display() const { return display; }
+  std::string Log() const { return ReadFile(dir.File("log")); }
+  // What swaymsg answers for it.
+  std::string Message(const std::string& Command) const { return RunCommand(Swaymsg(ipcSock, Command)).Output; }
+  // Its outputs as swaymsg prints them for people: "Output WL-1 '...'" and below it "Current mode: WxH @ ...".
+  std::string Outputs() const { return Message("-p -t get_outputs"); }
+  bool Lists(const std::string& Output) const { return Outputs().find("Output " + Output + " ") != std::string::npos; }
+  // An output's size ("1280x1024"), empty when it has none.
+  std::string Mode(const std::string& Output) const {
+    const std::string all = Outputs(), key = "Current mode: ";
+    const size_t at = all.find("Output " + Output + " ");
+    const size_t mode = at == std::string::npos ? at : all.find(key, at);
+    if (mode == std::string::npos) return "";
+    const size_t from = mode + key.size();
+    return all.substr(from, all.find(' ', from) - from);
+  }
+  // A new output of W x H pixels (its window floated on the outer sway at that
+  // size, without a border); its name, empty when it did not come.
+  std::string AddOutput(int W, int H) {
+    const std::string before = Outputs();
+    RunCommand(Swaymsg(ipcSock, "create_output"));
+    std::string added;
+    WaitUntil(
+        [&] {
+          const std::string now = Outputs();
+          for (int n = 2; n < 20 && added.empty(); ++n) {
+            const std::string name = "WL-" + std::to_string(n);
+            if (now.find("Output " + name + " ") != std::string::npos &&
+                before.find("Output " + name + " ") == std::string::npos)
+              added = name;
+          }
+          return !added.empty();
+        },
+        std::chrono::seconds(5));
+    if (added.empty()) return "";
+    const std::string size = std::to_string(W) + "x" + std::to_string(H);
+    const std::string resize = Window(added) + " resize set " + std::to_string(W) + " " + std::to_string(H);
+    const std::string floating = Window(added) + " floating enable, border none";
+    if (!WaitUntil([&] { return RunCommand(Swaymsg(outerSock, floating)).ExitCode == 0; }, std::chrono::seconds(5)))
+      return "";
+    // A window just floated takes the size of the next picture its output
+    // sends, which may still be of the tiled size: the size is asked for
+    // again until the output has it.
+    const bool sized = WaitUntil(
+        [&] {
+          if (Mode(added) == size) return true;
+          RunCommand(Swaymsg(outerSock, resize));
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          return Mode(added) == size;
+        },
+        std::chrono::seconds(5));
+    return sized ? added : "";
+  }
+  // Closes an output's window on the outer sway; whether the output then went.
+  bool RemoveOutput(const std::string& Output) {
+    RunCommand(Swaymsg(outerSock, Window(Output) + " kill"));
+    return WaitUntil([&] { return !Lists(Output); }, std::chrono::seconds(5));
+  }
+
+ private:
+  static std::string Swaymsg(const std::string& Sock, const std::string& Command) {
+    return "swaymsg -s '" + Sock + "' " + (Command.starts_with("-") ? Command : "'" + Command + "'");
+  }
+  static std::string Window(const std::string& Output) { return "[title=\"^wlroots - " + Output + "$\"]"; }
+  // Whether it runs on; one that ended is waited for, and its pid forgotten.
+  bool Running() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
+  }
+
+  TTempDir dir;
+  std::string outerSock, display, ipcSock;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
 class ProgramOnWaylandTest : public ProgramTest {
  protected:
   void SetUp() override {
     // No X display of its own (the fixture's probe stays unopened).
     if (Env("EMBERHALL_TEST_WAYLAND_DISPLAY").empty()) GTEST_SKIP() << "needs the test script's headless sway";
     // The compositor alone: a run that needed X would fail.
-    environment = {{"WAYLAND_DISPLAY", Env("EMBERHALL_TEST_WAYLAND_DISPLAY")}, {"DISPLAY", ""}};
+    environment = {{"WAYLAND_DISPLAY", display}, {"DISPLAY", ""}};
+  }
+  // The program ends before its compositor: a nested sway goes after the run.
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (nested && HasFailure()) std::printf("The nested sway's log:\n%s", nested->Log().c_str());
+    nested.reset();
+  }
+
+  // Runs the program, grim and wtype on a sway nested in the test sway from here on.
+  void UseNestedSway() {
+    nested.emplace(Env("EMBERHALL_TEST_WAYLAND_DISPLAY"), Env("EMBERHALL_TEST_SWAYSOCK"));
+    ASSERT_TRUE(nested->Ready()) << "the nested sway did not start (its log follows)";
+    display = nested->Display();
+    environment = {{"WAYLAND_DISPLAY", display}, {"DISPLAY", ""}};
   }
 
   std::string Compositor(const std::string& Tool) {
-    return "XDG_RUNTIME_DIR=/tmp WAYLAND_DISPLAY='" + Env("EMBERHALL_TEST_WAYLAND_DISPLAY") + "' " + Tool;
+    return "XDG_RUNTIME_DIR=/tmp WAYLAND_DISPLAY='" + display + "' " + Tool;
   }
   std::string Sway(const std::string& Command) {
     return RunCommand("swaymsg -s '" + Env("EMBERHALL_TEST_SWAYSOCK") + "' " + Command + " 2>&1").Output;
@@ -78,6 +259,29 @@ class ProgramOnWaylandTest : public ProgramTest {
     EXPECT_GT(CountAtLeast(P, Scaled(kHearth, P), 200, 120, 0), 150 * P.W * P.H / (1280 * 1024))
         << What << ": a bright flame in the middle";
   }
+  // A fireplace still burning: drawn, and drawn anew.
+  void ExpectLiveFire(const std::string& Output, const std::string& What) {
+    const TPicture first = WaitForFlame(Output);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const TPicture second = Grab(Output);
+    ExpectFireplace(first, What);
+    ASSERT_EQ(second.W, first.W) << What;
+    EXPECT_GT(CountDiffering(first, second, Scaled(kFlame, first)), 500 * first.W * first.H / (1280 * 1024))
+        << What << ": the flame moves";
+  }
+  // How many of the program's windows the nested sway holds.
+  int NestedWindows() {
+    const std::string tree = nested->Message("-t get_tree");
+    int n = 0;
+    for (size_t at = tree.find("\"app_id\": \"emberhall\""); at != std::string::npos;
+         at = tree.find("\"app_id\": \"emberhall\"", at + 1))
+      ++n;
+    return n;
+  }
+
+  // The compositor the program, grim and wtype talk to.
+  std::string display = Env("EMBERHALL_TEST_WAYLAND_DISPLAY");
+  std::optional<TNestedSway> nested;
 };
 
 TEST_F(ProgramOnWaylandTest, FullScreenShowsTheFireHoldsTheSessionAwakeAndEndsOnAKey) {
@@ -120,27 +324,31 @@ TEST_F(ProgramOnWaylandTest, APointerMoveEndsTheRunWhenExitOnMouseMoveIsOn) {
 }
 
 TEST_F(ProgramOnWaylandTest, EachOutputShowsAWholeFireplaceAsOutputsComeAndGo) {
-  const std::string before = Sway("-t get_outputs");
-  Sway("create_output");
-  const std::string outputs = Sway("-t get_outputs");
-  std::string added;
-  for (int n = 2; n < 10 && added.empty(); ++n) {
-    const std::string name = "HEADLESS-" + std::to_string(n);
-    if (outputs.find(name) != std::string::npos && before.find(name) == std::string::npos) added = name;
-  }
-  ASSERT_FALSE(added.empty()) << outputs;
-  Sway("output " + added + " mode 800x600 pos 1280 0");
+  ASSERT_NO_FATAL_FAILURE(UseNestedSway());
+  const std::string added = nested->AddOutput(800, 600);
+  ASSERT_FALSE(added.empty()) << nested->Outputs();
   Start({"/s"});
-  ExpectFireplace(WaitForFlame("HEADLESS-1"), "the first output");
+  ExpectFireplace(WaitForFlame("WL-1"), "the first output");
   const TPicture second = WaitForFlame(added);
   Save(second, "wayland-second-output");
   EXPECT_EQ(second.W, 800);
+  EXPECT_EQ(second.H, 600);
   ExpectFireplace(second, "the second output");
-  // The output goes while the run goes on; the first keeps its fire.
-  Sway("output " + added + " disable");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10)), -1) << "still running";
-  ExpectFireplace(WaitForFlame("HEADLESS-1"), "the first output, alone again");
+  // The output goes while the run goes on: its window goes with it, the first keeps its fire.
+  ASSERT_TRUE(nested->RemoveOutput(added)) << nested->Outputs();
+  EXPECT_TRUE(WaitUntil([&] { return NestedWindows() == 1; }, std::chrono::seconds(3)))
+      << NestedWindows() << " windows of the program";
+  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(500)), -1) << "still running";
+  ExpectLiveFire("WL-1", "the first output, alone again");
+  // An output that comes during the run gets a fire of its own.
+  const std::string third = nested->AddOutput(640, 480);
+  ASSERT_FALSE(third.empty()) << nested->Outputs();
+  const TPicture p = WaitForFlame(third);
+  EXPECT_EQ(p.W, 640);
+  EXPECT_EQ(p.H, 480);
+  ExpectLiveFire(third, "the output that came");
+  EXPECT_EQ(NestedWindows(), 2);
+  ExpectLiveFire("WL-1", "the first output, with the one that came");
   Type("space");
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
 }
