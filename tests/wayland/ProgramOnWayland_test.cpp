@@ -371,7 +371,10 @@ TEST_F(ProgramOnWaylandTest, RootDrawsOnTheBackgroundIgnoresKeysAndEndsOnSigterm
 
 TEST_F(ProgramOnWaylandTest, AWindowOfItsOwnStaysFilledAcrossAResize) {
   Start({"-window"});
-  ExpectFireplace(WaitForFlame(), "tiled over the output");
+  // Tiled over the output, under sway's title bar (which lights the top
+  // corners): the flame burns in the middle.
+  const TPicture tiled = WaitForFlame();
+  EXPECT_GT(CountAtLeast(tiled, kHearth, 200, 120, 0), 150) << "tiled over the output";
   Sway("[app_id=emberhall] floating enable, resize set 600 400, move position 100 100");
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   const TPicture p = Grab();
