@@ -366,7 +366,11 @@ TEST_F(ProgramOnWaylandTest, RootDrawsOnTheBackgroundIgnoresKeysAndEndsOnSigterm
   const int status = WaitEnd(std::chrono::milliseconds(2000));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   EXPECT_EQ(status, 0);
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_LT(took.count(), 1500) << "the leak check at the end takes its time";
+#else
   EXPECT_LT(took.count(), 200);
+#endif
 }
 
 TEST_F(ProgramOnWaylandTest, AWindowOfItsOwnStaysFilledAcrossAResize) {

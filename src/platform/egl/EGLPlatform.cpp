@@ -81,13 +81,14 @@ struct TEGLPlatform::TState {
 TEGLPlatform::TEGLPlatform() : F(std::make_unique<TState>()) {}
 
 TEGLPlatform::~TEGLPlatform() {
+  // The display is not terminated and the library stays loaded: terminating
+  // unloads Mesa's driver, which keeps a little memory to the end, and the
+  // leak check could then no longer tell whose it is (tests/lsan.supp names
+  // the driver). The process ends soon after this anyway.
   if (F->Display != EGL_NO_DISPLAY) {
     F->E.MakeCurrent(F->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     for (const auto& entry : F->Surfaces) F->E.DestroySurface(F->Display, entry.second);
-    F->E.Terminate(F->Display);
   }
-  // The library stays loaded: its drivers keep a little memory past
-  // eglTerminate, and the process ends soon after this anyway.
 }
 
 bool TEGLPlatform::Open(void* WaylandDisplay) {
