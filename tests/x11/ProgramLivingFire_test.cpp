@@ -5,6 +5,7 @@
 // written there for looking at.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "x11/ProgramFixture.h"
@@ -162,6 +163,31 @@ TEST_F(LivingFireTest, SparksRiseAboveTheFlameOnlyWhenOn) {
   EXPECT_GE(withSparks, 8) << "sparks in at least a quarter of the pictures";
   EXPECT_GT(rising * 3, pairs * 2) << "most move upwards from one picture to the next";
   EXPECT_LT(most, 1000) << "small and few";
+}
+
+// Everything but the flame sheet's box, hashed (FNV-1a over the RGB bytes,
+// rows top first): with firelight off that part of the picture is still.
+uint64_t HashAroundTheFlame(const TPicture& P) {
+  constexpr TRect kSheet{395, 170, 885, 870};  // the flame sheet's box on the screen
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (int y = 0; y < P.H; ++y)
+    for (int x = 0; x < P.W; ++x) {
+      if (x >= kSheet.X0 && x < kSheet.X1 && y >= kSheet.Y0 && y < kSheet.Y1) continue;
+      for (int c = 0; c < 3; ++c) hash = (hash ^ P.At(x, y)[c]) * 0x100000001b3ull;
+    }
+  return hash;
+}
+
+// With the three parts off, the picture is the one the program showed before
+// they existed. The hash was taken from the program of commit 7d738eb (the
+// last without them) on the test script's Xvfb with Mesa's llvmpipe: /s with
+// nothing stored, read back as this test reads it.
+TEST_F(LivingFireTest, WithEveryPartOffThePictureIsAsBeforeTheyExisted) {
+  StartFire({"--no-firelight", "--no-logs", "--no-sparks"});
+  const TPicture p = Screen();
+  End();
+  Save(p, "living-fire-all-off");
+  EXPECT_EQ(HashAroundTheFlame(p), 0xbcad20e2dbb8c213ull) << "the picture around the flame changed";
 }
 
 }  // namespace
