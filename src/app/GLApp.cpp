@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/PowerSaving.h"
 #include "app/RunOptions.h"
 #include "app/SnapShot.h"
 #include "platform/FloatingPoint.h"
@@ -252,6 +253,11 @@ namespace {
 constexpr int kBusyWaitMilliseconds = 100;
 }  // namespace
 
+int32_t TCustomGLApplication::EffectiveFrameRateLimit() const {
+  if (FrameRateOverride >= 0) return FrameRateOverride;
+  return PowerSaving && (OnBattery || SoftwareRendering) ? PowerSavingLimit(FrameRateLimit) : FrameRateLimit;
+}
+
 bool TCustomGLApplication::FramePassDue() {
   FPacer.SetLimit(EffectiveFrameRateLimit());
   TTimerPro& timer = GetTimer();
@@ -322,6 +328,7 @@ void TCustomGLApplication::StartOpenGL(const TGLDeviceContext& DC) {
   if (!Context || Context->Active) return;
   Context->StartContext(DC);
   ContextStarted = Context->Active;
+  SoftwareRendering = ContextStarted && IsSoftwareRenderer(Context->GetRenderer());
   if (OnStartOpenGL) OnStartOpenGL(this);
 }
 
@@ -565,6 +572,7 @@ void TCustomGLApplication::LoadOptions() {
                  FrameRateLimit, TFramePacer::MaxLimit);
     FrameRateLimit = 60;
   }
+  PowerSaving = ReadOptionBool("PowerSaving", PowerSaving);
   Viewport->WideScreen = ReadOptionBool("WideScreen", Viewport->WideScreen);
   TCustomGraphicApplicationPro::LoadOptions();
 }
@@ -582,6 +590,7 @@ void TCustomGLApplication::SaveOptions() {
     WriteOptionBool("SoftwareRenderer", Context->Generic);
   }
   WriteOptionInteger("FrameRateLimit", FrameRateLimit);
+  WriteOptionBool("PowerSaving", PowerSaving);
   WriteOptionBool("WideScreen", Viewport->WideScreen);
   TCustomGraphicApplicationPro::SaveOptions();
 }

@@ -164,7 +164,13 @@ class TCustomGLApplication : public TCustomGraphicApplicationPro {
   // (FrameRateOverride, -1 for none) without being stored.
   int32_t FrameRateLimit = 60;
   int32_t FrameRateOverride = -1;
-  int32_t EffectiveFrameRateLimit() const { return FrameRateOverride >= 0 ? FrameRateOverride : FrameRateLimit; }
+  // "PowerSaving" (machine-wide): the stored limit is halved (PowerSavingLimit)
+  // on battery and while a software renderer draws; a limit given on the
+  // command line is never changed.
+  bool PowerSaving = true;
+  bool OnBattery = false;          // set by the system's power source
+  bool SoftwareRendering = false;  // the context's renderer, found at its start
+  int32_t EffectiveFrameRateLimit() const;
   // The parts of a full-screen window, or of one inside a foreign window (a
   // daemon's, the root window), on different monitors; asked when the window
   // is made and whenever its size changes. With more than one, a frame draws

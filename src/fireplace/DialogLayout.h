@@ -33,7 +33,8 @@ constexpr TBox CheckBoxFPS{348, 158, 244, 17};
 
 constexpr TBox GroupSystem{338, 186, 262, 60};
 constexpr TBox CheckBoxMouseMove{348, 204, 244, 17};
-constexpr TBox CheckBoxRunAsProg{348, 222, 244, 17};
+constexpr TBox CheckBoxRunAsProg{348, 222, 120, 17};
+constexpr TBox CheckBoxPowerSaving{472, 222, 120, 17};
 
 constexpr TBox GroupClock{338, 250, 262, 44};
 constexpr TBox RadioButtonClockNone{348, 270, 70, 18};

@@ -63,6 +63,7 @@ class TFormSettings : public TCustomForm {
   TCheckBox* CheckBoxFPS = nullptr;
   TCheckBox* CheckBoxMouseMove = nullptr;
   TCheckBox* CheckBoxRunAsProg = nullptr;
+  TCheckBox* CheckBoxPowerSaving = nullptr;
   TRadioButton* RadioButtonClockNone = nullptr;
   TRadioButton* RadioButton24Hour = nullptr;
   TRadioButton* RadioButton12Hour = nullptr;

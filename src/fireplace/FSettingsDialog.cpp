@@ -24,6 +24,8 @@ const char* const kDepthHint = "Set 16 bits for speedup";
 const char* const kResolutionHint = "Set 640x480 for speedup";
 const char* const kDesktopHint = "Set Color Depth and Resolution from Desktop";
 const char* const kAccelerationHint = "Enable If Screen Saver runs without Acceleration";
+const char* const kPowerSavingHint =
+    "Halves the frame rate (not below 15) on battery and when software renders the picture";
 const char* const kFirelightHint = "The fire's light flickers on the walls with the flame";
 const char* const kLogsHint = "Logs with glowing embers lie under the flame";
 const char* const kSparksHint = "Now and then a spark rises from the fire";
@@ -102,6 +104,7 @@ void TFormSettings::CreateControls() {
   TPanel* system = Group(client, layout::GroupSystem, "  System options");
   CheckBoxMouseMove = checkBox(system, layout::CheckBoxMouseMove, "Exit on Mouse Move", kAccelerationHint);
   CheckBoxRunAsProg = checkBox(system, layout::CheckBoxRunAsProg, "Run As Program", kAccelerationHint);
+  CheckBoxPowerSaving = checkBox(system, layout::CheckBoxPowerSaving, "Save Power", kPowerSavingHint);
 
   CreateClockAndSoundControls(client);
   CreateFlameControls(client);
@@ -209,6 +212,7 @@ void TFormSettings::FillDialog() {
   CheckBoxFPS->SetChecked(FPSText && FPSText->Visible);
   FillFlameControls();
   CheckBoxSound->SetChecked(CrackleSound);
+  CheckBoxPowerSaving->SetChecked(GLScreenSaver->PowerSaving);
   CheckBoxFirelight->SetChecked(Living.Firelight());
   CheckBoxLogs->SetChecked(Living.Logs());
   CheckBoxSparks->SetChecked(Living.SparksOn());
@@ -298,6 +302,8 @@ void TFormSettings::CheckBoxClick(TObject* Sender) {
     SetWideScale(checked ? kWideScreenScale : 1.0f);
     // What the preview shows is what OK stores.
     GLScreenSaver->Viewport->WideScreen = checked;
+  } else if (box == CheckBoxPowerSaving) {
+    GLScreenSaver->PowerSaving = checked;
   } else if (box == CheckBoxFirelight) {
     Living.SetFirelight(checked);
   } else if (box == CheckBoxLogs) {

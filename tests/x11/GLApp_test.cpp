@@ -129,6 +129,7 @@ TEST_F(GLAppTest, PacedLoopDrawsWhenDueAndWaitsUntilTheNextSlot) {
   // A slot every 4 ms; the fake clock moves 1 ms per pass while each wait
   // runs its real time-out, so the slots are kept short.
   gl->FrameRateLimit = 250;
+  gl->PowerSaving = false;  // llvmpipe draws here: the saving pace would halve it
   std::vector<uint32_t> due;  // the passes that did the idle work
   gl->OnIdle = [&](TObject*, bool&) { due.push_back(now); };
   int reports = 0;
@@ -429,10 +430,41 @@ TEST(GLApp, FiveStoredSettingsRoundTrip) {
   gl->FrameRateLimit = 40;
   gl->FrameRateOverride = 15;
   EXPECT_EQ(gl->EffectiveFrameRateLimit(), 15);
+  gl->PowerSaving = false;
   gl->SaveOptions();
   EXPECT_EQ(TOptionsKey(TStoreRoot::LocalMachine, gl->KeyPath(), true).ReadString("FrameRateLimit"), "40");
+  EXPECT_EQ(TOptionsKey(TStoreRoot::LocalMachine, gl->KeyPath(), true).ReadString("PowerSaving"), "0");
+  gl->PowerSaving = true;
+  gl->LoadOptions();
+  EXPECT_FALSE(gl->PowerSaving);
   // A hand-edited mode that is no mode keeps the current one.
   TOptionsKey(TStoreRoot::LocalMachine, gl->KeyPath(), false).WriteString("FullScreenMode", "huge");
   gl->LoadOptions();
   EXPECT_EQ(display->FullScreenMode.ModeText(), "1024x768x32");
+}
+
+// The saving pace: Mesa's llvmpipe draws here, so a started context counts
+// as software rendering; the stored limit is halved then and on battery,
+// unless power saving is off or the command line gave a limit.
+TEST_F(GLAppTest, SoftwareRenderingAndBatteryHalveTheStoredLimitOnly) {
+  window->CreateHandle();
+  Passes(2);
+  ASSERT_TRUE(gl->Context->Active);
+  EXPECT_TRUE(gl->SoftwareRendering) << gl->Context->GetRenderer();
+  const struct {
+    bool Saving, Software, Battery;
+    int32_t Override, Effective;
+  } table[] = {
+      {true, true, false, -1, 30}, {true, false, true, -1, 30}, {true, false, false, -1, 60},
+      {false, true, true, -1, 60}, {true, true, true, 60, 60},  {true, true, false, 0, 0},
+  };
+  gl->FrameRateLimit = 60;
+  for (const auto& row : table) {
+    gl->PowerSaving = row.Saving;
+    gl->SoftwareRendering = row.Software;
+    gl->OnBattery = row.Battery;
+    gl->FrameRateOverride = row.Override;
+    EXPECT_EQ(gl->EffectiveFrameRateLimit(), row.Effective)
+        << row.Saving << row.Software << row.Battery << " " << row.Override;
+  }
 }
