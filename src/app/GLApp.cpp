@@ -259,6 +259,8 @@ int32_t TCustomGLApplication::EffectiveFrameRateLimit() const {
 }
 
 bool TCustomGLApplication::FramePassDue() {
+  // The battery is asked only where it may change the pace.
+  OnBattery = PowerSaving && FrameRateOverride < 0 && !Designing() && Platform().PowerNotices->OnBattery();
   FPacer.SetLimit(EffectiveFrameRateLimit());
   TTimerPro& timer = GetTimer();
   // A frame of this slot found no surface ready: after one wait for

@@ -13,6 +13,7 @@
 #include "platform/posix/PosixClockLocale.h"
 #include "platform/posix/SingleInstance.h"
 #include "platform/sdl/SdlSound.h"
+#include "platform/upower/UPowerBattery.h"
 #include "platform/wayland/WaylandSession.h"
 #include "platform/x11/X11KeepAwake.h"
 #include "platform/x11/X11Screen.h"
@@ -53,6 +54,23 @@ TLogindPower& PowerNotices() {
   return powerNotices;
 }
 
+// Suspend notices and inhibitors from logind, the battery from UPower.
+class TDesktopPower : public IPowerNotices {
+ public:
+  explicit TDesktopPower(TLogindPower& Logind) : FLogind(Logind) {}
+  void Attach(HWND Wnd) override { FLogind.Attach(Wnd); }
+  void Detach() override { FLogind.Detach(); }
+  void SetSuspendAllowed(bool Allowed) override { FLogind.SetSuspendAllowed(Allowed); }
+  bool OnBattery() override {
+    FBattery.Start();
+    return FBattery.OnBattery();
+  }
+
+ private:
+  TLogindPower& FLogind;
+  TUPowerBattery FBattery;
+};
+
 std::unique_ptr<TWaylandSession> waylandSession;
 
 bool ProbeWayland(const std::string& Forced, std::string& Why) {
@@ -92,8 +110,8 @@ bool SelectWindowBackend(const std::string& Forced, bool NeedsDialog, std::strin
 
 TPlatform& Platform() {
   static TFltkMessageBoxes messageBoxes;
-  TLogindPower& powerNotices = PowerNotices();
-  static TDesktopKeepAwake keepAwake(powerNotices);
+  static TDesktopPower powerNotices(PowerNotices());
+  static TDesktopKeepAwake keepAwake(PowerNotices());
   static TFltkHelpViewer helpViewer;
   static TX11Screen screen;
   static TCountingCursor cursor;

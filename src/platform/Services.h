@@ -38,6 +38,9 @@ class IPowerNotices {
   virtual void Detach() = 0;
   // False refuses the system's suspend requests while attached.
   virtual void SetSuspendAllowed(bool) {}
+  // Whether the machine runs on battery now (false where the system does not
+  // tell); the first call may start following it.
+  virtual bool OnBattery() { return false; }
 };
 
 class IHelpViewer {

@@ -3,6 +3,7 @@
 // pipe ends and records when they are closed; PrepareForSleep is sent on
 // request.
 #include "platform/logind/LogindPower.h"
+#include "platform/upower/UPowerBattery.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -342,4 +343,109 @@ TEST(LogindPower, NoSystemBusSaysSoOnceAndRunsOn) {
   EXPECT_EQ(power.FileDescriptor(), -1);
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_NE(said.find("emberhall: no system bus"), std::string::npos) << said;
+}
+
+// UPower's OnBattery on the same kind of private bus: a fake whose property
+// the test switches, announcing each change as UPower does.
+namespace {
+
+class TFakeUPower {
+ public:
+  explicit TFakeUPower(const std::string& Address) {
+    for (int attempt = 0; attempt < 50 && !FBus; ++attempt) {
+      sd_bus_new(&FBus);
+      sd_bus_set_address(FBus, Address.c_str());
+      sd_bus_set_bus_client(FBus, 1);
+      if (sd_bus_start(FBus) < 0) {
+        FBus = sd_bus_flush_close_unref(FBus);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+    FReady = FBus &&
+             sd_bus_add_object_vtable(FBus, nullptr, "/org/freedesktop/UPower", "org.freedesktop.UPower", kVTable,
+                                      this) >= 0 &&
+             sd_bus_request_name(FBus, "org.freedesktop.UPower", 0) >= 0;
+    FThread = std::thread([this] {
+      while (!FStop) {
+        while (sd_bus_process(FBus, nullptr) > 0) {
+        }
+        if (FChanged.exchange(false))
+          sd_bus_emit_properties_changed(FBus, "/org/freedesktop/UPower", "org.freedesktop.UPower", "OnBattery",
+                                         nullptr);
+        sd_bus_wait(FBus, 20000);
+      }
+    });
+  }
+  ~TFakeUPower() {
+    FStop = true;
+    FThread.join();
+    sd_bus_flush_close_unref(FBus);
+  }
+  bool Ready() const { return FReady; }
+  void SetOnBattery(bool On) {
+    FOnBattery = On;
+    FChanged = true;
+  }
+
+ private:
+  static int Get(sd_bus*, const char*, const char*, const char*, sd_bus_message* Reply, void* UserData,
+                 sd_bus_error*) {
+    return sd_bus_message_append(Reply, "b", static_cast<int>(static_cast<TFakeUPower*>(UserData)->FOnBattery.load()));
+  }
+  static const sd_bus_vtable kVTable[];
+  sd_bus* FBus = nullptr;
+  bool FReady = false;
+  std::atomic<bool> FStop{false}, FChanged{false}, FOnBattery{false};
+  std::thread FThread;
+};
+
+const sd_bus_vtable TFakeUPower::kVTable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_PROPERTY("OnBattery", "b", TFakeUPower::Get, 0, SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
+    SD_BUS_VTABLE_END,
+};
+
+// Pumps the battery's bus until it reads Expected, or a second has passed.
+bool AwaitBattery(TUPowerBattery& Battery, bool Expected) {
+  TMsg msg;
+  for (int i = 0; i < 100; ++i) {
+    Battery.GetMessage(msg);
+    if (Battery.OnBattery() == Expected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(UPowerBattery, OnBatteryIsReadAndFollowedWithinASecond) {
+  TPrivateBus bus;
+  ASSERT_TRUE(bus.Running()) << "dbus-daemon did not start (scripts/deps installs it)";
+  setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address.c_str(), 1);
+  {
+    TFakeUPower upower(bus.Address);
+    ASSERT_TRUE(upower.Ready());
+    upower.SetOnBattery(true);  // already on battery when the program starts
+    TUPowerBattery battery;
+    battery.Start();
+    EXPECT_TRUE(AwaitBattery(battery, true)) << "the first answer";
+    for (bool on : {false, true, false}) {
+      upower.SetOnBattery(on);
+      EXPECT_TRUE(AwaitBattery(battery, on)) << "switched to " << on;
+    }
+  }
+  // A bus without UPower: one line, and mains.
+  ::testing::internal::CaptureStderr();
+  TUPowerBattery alone;
+  alone.Start();
+  TMsg msg;
+  for (int i = 0; i < 100 && alone.FileDescriptor() >= 0; ++i) {
+    alone.GetMessage(msg);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  EXPECT_FALSE(alone.OnBattery());
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("no UPower on the system bus"), std::string::npos) << said;
 }

@@ -40,14 +40,25 @@ int SparkPixels(const TPicture& P, const TPicture& Still, TRect R) {
   return n;
 }
 
-// The mean row of the spark pixels in the block; -1 without any.
-double SparkRow(const TPicture& P, const TPicture& Still, TRect R) {
-  double sum = 0;
-  int n = 0;
+// Of B's spark pixels, those with one of A's in nearly the same column some
+// rows lower (it rose) or higher (it sank); a spark born or gone between the
+// pictures counts neither way.
+void SparkMotion(const TPicture& A, const TPicture& B, const TPicture& Still, TRect R, int& Rose, int& Sank) {
+  auto sparkOfA = [&](int X, int Y) {
+    return X >= 0 && Y >= 0 && X < A.W && Y < A.H && SparkAt(A, Still, X, Y);
+  };
   for (int y = R.Y0; y < R.Y1; ++y)
-    for (int x = R.X0; x < R.X1; ++x)
-      if (SparkAt(P, Still, x, y)) sum += y, ++n;
-  return n ? sum / n : -1;
+    for (int x = R.X0; x < R.X1; ++x) {
+      if (!SparkAt(B, Still, x, y)) continue;
+      bool below = false, above = false;
+      for (int dy = 8; dy <= 80 && !(below && above); ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+          below = below || sparkOfA(x + dx, y + dy);
+          above = above || sparkOfA(x + dx, y - dy);
+        }
+      Rose += below && !above;
+      Sank += above && !below;
+    }
 }
 
 class LivingFireTest : public ProgramTest {
@@ -149,19 +160,17 @@ TEST_F(LivingFireTest, SparksRiseAboveTheFlameOnlyWhenOn) {
   }
   End();
   EXPECT_EQ(offPixels, 0) << "no sparks when off";
-  int withSparks = 0, rising = 0, pairs = 0, most = 0;
+  int withSparks = 0, rose = 0, sank = 0, most = 0;
   for (size_t i = 0; i < on.size(); ++i) {
     const int n = SparkPixels(on[i], still, kAboveTips);
     withSparks += n > 0;
     most = std::max(most, n);
-    if (i + 1 < on.size() && n > 0 && SparkPixels(on[i + 1], still, kAboveTips) > 0) {
-      ++pairs;
-      rising += SparkRow(on[i + 1], still, kAboveTips) < SparkRow(on[i], still, kAboveTips);
-    }
+    if (i + 1 < on.size()) SparkMotion(on[i], on[i + 1], still, kAboveTips, rose, sank);
   }
   for (size_t i = 0; i < on.size(); i += 10) Save(on[i], "living-fire-sparks-" + std::to_string(i / 10));
   EXPECT_GE(withSparks, 8) << "sparks in at least a quarter of the pictures";
-  EXPECT_GT(rising * 3, pairs * 2) << "most move upwards from one picture to the next";
+  EXPECT_GT(rose, 50) << "sparks seen in one picture and the next";
+  EXPECT_GT(rose, 3 * sank) << "they move upwards from one picture to the next";
   EXPECT_LT(most, 1000) << "small and few";
 }
 

@@ -82,13 +82,15 @@ class ProgramMonitorsTest : public ProgramTest {
     ASSERT_NE(probe, nullptr);
   }
   // A full-screen run (or a daemon's -root run on the root window), read back
-  // once the flame burns on every monitor.
+  // once the flame burns on every monitor. The measures are of the firebox
+  // and its flame: the logs (which hide the flame's foot) and the sparks
+  // (which may drift anywhere) stay out of the picture.
   TPicture BurningPicture(const std::vector<TMonitor>& Monitors, const std::string& Name, bool Root = false) {
     if (Root) {
       environment.push_back({"XSCREENSAVER_WINDOW", ""});
-      Start({"-root"});
+      Start({"-root", "--no-logs", "--no-sparks"});
     } else {
-      Start({"/s"});
+      Start({"/s", "--no-logs", "--no-sparks"});
       EXPECT_TRUE(WaitFullScreen());
     }
     TPicture p;

@@ -103,4 +103,14 @@ void TWin32PowerNotices::SetSuspendAllowed(bool Allowed) {
   ApplyExecutionState();
 }
 
+bool TWin32PowerNotices::OnBattery() {
+  const DWORD now = GetTickCount();
+  if (FKnown && now - FAsked < 1000) return FOnBattery;
+  SYSTEM_POWER_STATUS status{};
+  FOnBattery = GetSystemPowerStatus(&status) && status.ACLineStatus == 0;  // 0: offline, 255: unknown
+  FAsked = now;
+  FKnown = true;
+  return FOnBattery;
+}
+
 }  // namespace emberhall

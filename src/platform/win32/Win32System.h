@@ -41,6 +41,13 @@ class TWin32PowerNotices : public IPowerNotices {
   void Attach(HWND) override {}
   void Detach() override { SetSuspendAllowed(true); }
   void SetSuspendAllowed(bool Allowed) override;
+  // The system's power status, asked at most once a second.
+  bool OnBattery() override;
+
+ private:
+  bool FOnBattery = false;
+  unsigned long FAsked = 0;
+  bool FKnown = false;
 };
 
 }  // namespace emberhall
