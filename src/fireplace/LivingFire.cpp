@@ -53,11 +53,13 @@ float TFireGlow::SourceHeat(const TFlame2D& Flame) {
 void TFireGlow::Follow(const TFlame2D& Flame, float DeltaTime) { FollowHeat(SourceHeat(Flame), DeltaTime); }
 
 void TFireGlow::FollowHeat(float Heat, float DeltaTime) {
+  if (!std::isfinite(Heat)) return;
   if (FHeat < 0) {
     FHeat = Heat;
     return;
   }
-  const float weight = 1.0f - std::exp(-std::max(DeltaTime, 0.0f) / kSmoothing);
+  const float dt = DeltaTime > 0 ? std::min(DeltaTime, 10 * kSmoothing) : 0.0f;  // NaN counts as no time
+  const float weight = 1.0f - std::exp(-dt / kSmoothing);
   FHeat += (Heat - FHeat) * weight;
 }
 
@@ -104,8 +106,8 @@ void TSparks::Birth(const TFlame2D& Flame) {
 }
 
 void TSparks::Update(const TFlame2D& Flame, float DeltaTime) {
-  // A long pause steps as one short one: nothing bursts after it.
-  const float dt = std::clamp(DeltaTime, 0.0f, kMaxStep);
+  // A long pause steps as one short one: nothing bursts after it (and NaN as none).
+  const float dt = DeltaTime > 0 ? std::min(DeltaTime, kMaxStep) : 0.0f;
   for (int i = 0; i < FCount;) {
     TSpark& s = FSparks[static_cast<size_t>(i)];
     s.Age += dt;
@@ -154,7 +156,10 @@ void TSparks::Draw() const {
   glGetIntegerv(GL_BLEND_DST, &destination);
   GLfloat colour[4] = {1, 1, 1, 1};
   glGetFloatv(GL_CURRENT_COLOR, colour);
+  // The meshes leave their normal and texture arrays on: no array but these
+  // two may be read for the sparks' vertices.
   const GLboolean vertexArray = glIsEnabled(GL_VERTEX_ARRAY), colourArray = glIsEnabled(GL_COLOR_ARRAY);
+  const GLboolean normalArray = glIsEnabled(GL_NORMAL_ARRAY), texCoordArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
   for (int i = 0; i < FCount; ++i) {
     const TSpark& s = FSparks[static_cast<size_t>(i)];
     const TGLColor c = ColorAt(s.Age / s.Life);
@@ -171,6 +176,8 @@ void TSparks::Draw() const {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);  // light adds to what lies behind
   // Arrays, as the meshes are drawn: begin/end allocates in some drivers.
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
   glVertexPointer(3, GL_FLOAT, 0, FVertices.data());
@@ -178,6 +185,8 @@ void TSparks::Draw() const {
   glDrawArrays(GL_TRIANGLES, 0, FCount * 6);
   if (!colourArray) glDisableClientState(GL_COLOR_ARRAY);
   if (!vertexArray) glDisableClientState(GL_VERTEX_ARRAY);
+  if (normalArray) glEnableClientState(GL_NORMAL_ARRAY);
+  if (texCoordArray) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
   glColor4fv(colour);
   glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
   if (!blend) glDisable(GL_BLEND);
@@ -255,7 +264,13 @@ void TLivingFire::Step(const TFlame2D& Flame, float DeltaTime) {
 }
 
 void TLivingFire::ApplyColors() {
-  if (FFirelight && FLight && FLight->GLLight) FLight->GLLight->SetDiffuse(FGlow.Color(FFlameColor));
+  if (FFirelight && FLight && FLight->GLLight) {
+    // The description's colour, turned toward the flame's hue and scaled by its heat.
+    const TGLColor hue = TFireGlow::BaseColor(FFlameColor), orange = TFireGlow::BaseColor(1);
+    const float f = FGlow.Factor();
+    FLight->GLLight->SetDiffuse({FLightBase.Red * f * hue.Red / orange.Red, FLightBase.Green * f * hue.Green / orange.Green,
+                                 FLightBase.Blue * f * hue.Blue / orange.Blue, FLightBase.Alpha});
+  }
   if (FLogs && FEmbers) FEmbers->SetEmission(EmberColor(FEmbersBase, FFlameColor, FGlow.Factor()));
 }
 

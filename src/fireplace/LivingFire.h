@@ -21,7 +21,8 @@ class TFireGlow {
   // The factor of a mean heat (0..1024): the flame's usual range (about
   // 435..595 with the default settings) spans the factors.
   static float FactorOfHeat(float Heat);
-  // The light's base colour for a flame colour (0 red, 1 orange, 2 yellow).
+  // The light's base colour for a flame colour (0 red, 1 orange, 2 yellow);
+  // the scene's light is turned from its own colour by the ratio to orange.
   static TGLColor BaseColor(int32_t FlameColorIndex);
   // The mean heat of the rows just above the source, in the active columns.
   static float SourceHeat(const TFlame2D& Flame);
@@ -55,8 +56,8 @@ class TSparks {
     float X, Y, Z, VX, VY, Age, Life;
   };
 
-  // The generator is the flame's kind (the same congruence), seeded apart
-  // from it so that sparks leave the flame's own sequence alone.
+  // The generator is the flame's kind (the same congruence) with a state of
+  // its own, so that sparks leave the flame's own sequence alone.
   explicit TSparks(uint32_t Seed = 0) : FSeed(Seed) {}
   void Update(const TFlame2D& Flame, float DeltaTime);
   void Clear() { FCount = 0; }
@@ -65,7 +66,8 @@ class TSparks {
   // A spark's colour at a point of its life (0 born .. 1 gone), alpha fading.
   static TGLColor ColorAt(float LifePart);
   // Draws them as small additive squares facing the camera (which looks
-  // along -Z), with the scene's matrices; leaves the GL state as it found it.
+  // along -Z), with the scene's matrices; every switch it changes is put back
+  // (the vertex and colour array pointers are left at its arrays).
   void Draw() const;
 
  private:
@@ -89,8 +91,8 @@ class TGLMaterial;
 // The three optional parts of the living fire in one scene: the fire light
 // ("FireLight") taking the flame's heat and colour, the logs ("Logs", shown
 // with the firebox's own "LogMeshes" item) whose "Embers" glow with the same
-// heat, and the sparks. Each part that is off leaves the scene as its
-// description made it. The scene's objects are found once, by name, when
+// heat, and the sparks. A part that is off gives the light and the embers
+// their described colours back, hides the logs or draws no sparks. The scene's objects are found once, by name, when
 // the scene is attached; a description without them simply lacks the part.
 class TLivingFire {
  public:

@@ -225,7 +225,7 @@ TEST(RunOptions, EveryArgumentOfTheSettingsDescriptionIsAnOption) {
       }
     }
   }
-  EXPECT_GE(arguments, 24);  // the command, 3 choices of each of 3 lists, 3 values of each of 3 numbers, 5 check boxes
+  EXPECT_GE(arguments, 27);  // the command, 3 choices of each of 3 lists, 3 values of each of 3 numbers, 2 check boxes, 2 choices of each of the 3 living fire lists
   std::vector<std::string> params = Words(all);  // everything at once, as a hand-edited line might be
   EXPECT_NO_THROW(ExtractRunOptions(params)) << all;
 }

@@ -22,6 +22,10 @@ TEST(FireGlow, HeatBecomesALightFactorSmoothedOverEightyMilliseconds) {
   EXPECT_NEAR(glow.Heat(), 500 + 500 * (1 - std::exp(-1.0f)), 0.5f) << "one time constant";
   for (int i = 0; i < 60; ++i) glow.FollowHeat(1000, 0.016f);
   EXPECT_NEAR(glow.Heat(), 1000, 1.0f);
+  const float nan = std::nanf("");
+  glow.FollowHeat(nan, 0.016f);
+  glow.FollowHeat(500, nan);
+  EXPECT_NEAR(glow.Heat(), 1000, 1.0f) << "neither a NaN heat nor a NaN time moves it";
 }
 
 TEST(FireGlow, TheLightsHueFollowsTheFlameColour) {
@@ -87,6 +91,8 @@ TEST(Sparks, AFixedSeedGivesTheSameSparksAndAPauseBurstsNothing) {
   for (int i = 0; i < a.Count(); ++i) EXPECT_EQ(a[i].X, b[i].X);
 
   const int before = a.Count();
+  a.Update(flame, std::nanf(""));  // no time at all
+  for (int i = 0; i < a.Count(); ++i) EXPECT_TRUE(std::isfinite(a[i].Y));
   a.Update(flame, 5.0f);  // a long pause counts as 0.1 s
   EXPECT_LE(a.Count(), before + 1);
   for (int i = 0; i < 90; ++i) a.Update(flame, 1.0f / 60);

@@ -192,6 +192,8 @@ uint64_t HashAroundTheFlame(const TPicture& P) {
 // last without them) on the test script's Xvfb with Mesa's llvmpipe: /s with
 // nothing stored, read back as this test reads it.
 TEST_F(LivingFireTest, WithEveryPartOffThePictureIsAsBeforeTheyExisted) {
+  const char* driver = std::getenv("GALLIUM_DRIVER");
+  if (driver && std::string(driver) != "llvmpipe") GTEST_SKIP() << "the hash is llvmpipe's picture";
   StartFire({"--no-firelight", "--no-logs", "--no-sparks"});
   const TPicture p = Screen();
   End();
