@@ -28,15 +28,20 @@ endfunction()
 wayland_protocol(xdg-shell ${WAYLAND_PROTOCOLS_DATA}/stable/xdg-shell/xdg-shell.xml)
 wayland_protocol(idle-inhibit-unstable-v1
   ${WAYLAND_PROTOCOLS_DATA}/unstable/idle-inhibit/idle-inhibit-unstable-v1.xml)
-# wlroots' layer shell: Debian ships its description with the Rust crate of
-# the Wayland protocols.
-file(GLOB WLR_LAYER_SHELL_XML
-  /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/wlr-layer-shell-unstable-v1.xml)
-if(NOT WLR_LAYER_SHELL_XML)
-  message(FATAL_ERROR "the wlr-layer-shell protocol description is missing "
-    "(scripts/deps installs librust-wayland-protocols-dev, which ships it)")
-endif()
-list(GET WLR_LAYER_SHELL_XML -1 WLR_LAYER_SHELL_XML)
+# find_wlr_protocol(VAR NAME): the description of wlroots' protocol NAME,
+# which Debian ships with the Rust crate of the Wayland protocols.
+function(find_wlr_protocol var name)
+  file(GLOB found /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/${name}.xml)
+  if(NOT found)
+    message(FATAL_ERROR "the ${name} protocol description is missing "
+      "(scripts/deps installs librust-wayland-protocols-dev, which ships it)")
+  endif()
+  list(GET found -1 found)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# wlroots' layer shell.
+find_wlr_protocol(WLR_LAYER_SHELL_XML wlr-layer-shell-unstable-v1)
 wayland_protocol(wlr-layer-shell-unstable-v1 ${WLR_LAYER_SHELL_XML})
 
 # Protocols only the tests speak (wlroots' virtual pointer, which moves the
@@ -44,13 +49,7 @@ wayland_protocol(wlr-layer-shell-unstable-v1 ${WLR_LAYER_SHELL_XML})
 # WAYLAND_TEST_PROTOCOL_SOURCES, for the test program and not the library.
 # It is called in the test program's own directory, since a custom command's
 # files are built only for targets of the directory that declares it.
-file(GLOB WLR_VIRTUAL_POINTER_XML
-  /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/wlr-virtual-pointer-unstable-v1.xml)
-if(NOT WLR_VIRTUAL_POINTER_XML)
-  message(FATAL_ERROR "the wlr-virtual-pointer protocol description is missing "
-    "(scripts/deps installs librust-wayland-protocols-dev, which ships it)")
-endif()
-list(GET WLR_VIRTUAL_POINTER_XML -1 WLR_VIRTUAL_POINTER_XML)
+find_wlr_protocol(WLR_VIRTUAL_POINTER_XML wlr-virtual-pointer-unstable-v1)
 function(wayland_test_protocols)
   set(WAYLAND_PROTOCOL_SOURCES "")
   wayland_protocol(wlr-virtual-pointer-unstable-v1 ${WLR_VIRTUAL_POINTER_XML})

@@ -62,20 +62,26 @@ class TPrivateBus {
   pid_t FPid = -1;
 };
 
+// A client connection to the private bus; the daemon may need a moment
+// after its socket appears. Null when it never answers.
+sd_bus* ConnectTo(const std::string& Address) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    sd_bus* bus = nullptr;
+    sd_bus_new(&bus);
+    sd_bus_set_address(bus, Address.c_str());
+    sd_bus_set_bus_client(bus, 1);
+    if (sd_bus_start(bus) >= 0) return bus;
+    sd_bus_flush_close_unref(bus);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return nullptr;
+}
+
 // logind's Inhibit and PrepareForSleep, as far as the backend uses them.
 class TFakeLogind {
  public:
   explicit TFakeLogind(const std::string& Address) {
-    // The daemon may need a moment after its socket appears.
-    for (int attempt = 0; attempt < 50 && !FBus; ++attempt) {
-      sd_bus_new(&FBus);
-      sd_bus_set_address(FBus, Address.c_str());
-      sd_bus_set_bus_client(FBus, 1);
-      if (sd_bus_start(FBus) < 0) {
-        FBus = sd_bus_flush_close_unref(FBus);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
+    FBus = ConnectTo(Address);
     FReady = FBus &&
              sd_bus_add_object_vtable(FBus, nullptr, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
                                       kVTable, this) >= 0 &&
@@ -352,15 +358,7 @@ namespace {
 class TFakeUPower {
  public:
   explicit TFakeUPower(const std::string& Address) {
-    for (int attempt = 0; attempt < 50 && !FBus; ++attempt) {
-      sd_bus_new(&FBus);
-      sd_bus_set_address(FBus, Address.c_str());
-      sd_bus_set_bus_client(FBus, 1);
-      if (sd_bus_start(FBus) < 0) {
-        FBus = sd_bus_flush_close_unref(FBus);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
+    FBus = ConnectTo(Address);
     FReady = FBus &&
              sd_bus_add_object_vtable(FBus, nullptr, "/org/freedesktop/UPower", "org.freedesktop.UPower", kVTable,
                                       this) >= 0 &&
