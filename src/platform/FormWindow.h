@@ -33,6 +33,10 @@ class TFormWindow {
   // is hidden. Returns at once when it cannot be shown.
   virtual void ShowModal(const TFormWindow* Over, const std::function<void()>& Pump) = 0;
 
+  // The desktop's scale factor the window and its controls are drawn at:
+  // positions and sizes given to it and to its controls are multiplied by it.
+  virtual double Scale() const { return 1.0; }
+
   // The black frame around the preview's child window; null without a panel.
   virtual TPanel* PreviewPanel() { return nullptr; }
   // The window system's handle of the preview's child window, once shown; 0 before.

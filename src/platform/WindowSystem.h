@@ -84,6 +84,9 @@ class IWindowSystem {
   // Why a window of these parameters cannot exist on this system (empty:
   // it can), in words for the user.
   virtual std::string PlacementProblem(const TWindowParams&) { return {}; }
+  // The factor the desktop asks texts drawn in the window (or on the
+  // screen, for 0) to be enlarged by: 1.0 at 96 dots per inch, 2.0 at 192.
+  virtual double ScaleFactor(HWND) { return 1.0; }
 };
 
 }  // namespace emberhall

@@ -1,0 +1,64 @@
+#include "platform/DesktopScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace emberhall {
+
+std::optional<double> ParseDecimal(std::string_view Text) {
+  while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t')) Text.remove_suffix(1);
+  if (Text.empty() || Text.size() > 12) return std::nullopt;
+  double value = 0, unit = 1;
+  bool digits = false, point = false;
+  for (const char c : Text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (point) {
+        unit /= 10;
+        value += (c - '0') * unit;
+      } else {
+        value = value * 10 + (c - '0');
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits || value <= 0) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+std::optional<double> Factor(const char* Text, double Unit) {
+  if (!Text) return std::nullopt;
+  const std::optional<double> value = ParseDecimal(Text);
+  if (!value) return std::nullopt;
+  return std::clamp(*value / Unit, kMinDesktopScale, kMaxDesktopScale);
+}
+
+}  // namespace
+
+double DesktopScale(const char* GdkScale, const char* QtScaleFactor, const char* XftDpi) {
+  if (const auto f = Factor(GdkScale, 1.0)) return *f;
+  if (const auto f = Factor(QtScaleFactor, 1.0)) return *f;
+  if (const auto f = Factor(XftDpi, 96.0)) return *f;
+  return 1.0;
+}
+
+double ScaleOfDpi(unsigned Dpi) {
+  if (Dpi == 0) return 1.0;
+  return std::clamp(Dpi / 96.0, kMinDesktopScale, kMaxDesktopScale);
+}
+
+int ScaleLength(int Value, double Scale) { return static_cast<int>(std::lround(Value * Scale)); }
+
+TScaledBox ScaleBox(int Left, int Top, int Width, int Height, double Scale) {
+  const int left = ScaleLength(Left, Scale), top = ScaleLength(Top, Scale);
+  return {left, top, ScaleLength(Left + Width, Scale) - left, ScaleLength(Top + Height, Scale) - top};
+}
+
+}  // namespace emberhall
