@@ -9,6 +9,7 @@
 #include "fireplace/FlameTexture.h"
 #include "fireplace/GLClock.h"
 #include "gl/OGL.h"
+#include "platform/DesktopScale.h"
 #include "platform/Services.h"
 #include "platform/SysUtils.h"
 #include "scene/RenderCaches.h"
@@ -54,9 +55,13 @@ T* RequiredObject(TMainScene& Scene, const std::string& Name, const char* ClassN
 
 TFormSettings::TFormSettings(TComponent* AOwner) : TCustomForm(AOwner) {
   Name = "FormSettings";
-  Width = layout::ClientWidth;
-  Height = layout::ClientHeight;
-  FWindow = CreateFormWindow("Emberhall", Width, Height, 8, 8, 322, 242);
+  const layout::TBox& panel = layout::Preview;
+  FWindow = CreateFormWindow("Emberhall", layout::ClientWidth, layout::ClientHeight, panel.Left, panel.Top,
+                             panel.Width, panel.Height);
+  // The form's size on the screen, at the desktop's scale.
+  const double scale = FWindow->Scale();
+  Width = ScaleLength(layout::ClientWidth, scale);
+  Height = ScaleLength(layout::ClientHeight, scale);
   FToolkitSource = CreateToolkitMessageSource();
   FWindow->OnCloseRequest = [this] { Close(); };
   if (Application) Application->AddMessageSource(FToolkitSource.get());
@@ -65,7 +70,9 @@ TFormSettings::TFormSettings(TComponent* AOwner) : TCustomForm(AOwner) {
   // the display, and the host last.
   GLWindow = new TGLWindow(this);
   GLWindow->Name = "GLWindow";
-  GLWindow->SetBounds(320, 240);
+  // The preview's window fills the panel inside its frame (one pixel at 96 dpi).
+  const TScaledBox inside = ScaleBox(panel.Left, panel.Top, panel.Width, panel.Height, scale);
+  GLWindow->SetBounds(inside.Width - 2 * ScaleLength(1, scale), inside.Height - 2 * ScaleLength(1, scale));
   GLDisplay = new TGLDisplay(this);
   GLDisplay->Name = "GLDisplay";
   GLDisplay->DesktopOnly = true;
@@ -198,14 +205,27 @@ void TFormSettings::GLScreenSaverStartOpenGL(TObject*) {
   // A new context holds nothing that the render-state caches remember.
   ResetRenderCaches();
   PlayCrackle();
+  ScaleFPSText();
   if (SceneFont) SceneFont->Build();
+}
+
+void TFormSettings::ScaleFPSText() {
+  const TCustomGLWindow* window = GLScreenSaver->Window;
+  FTextScale = Platform().Windows->ScaleFactor(window ? window->Handle() : 0);
+  if (SceneFont && !SceneFont->Built) {
+    // 16 x 16 cells of 256 glyphs; the texture's side a power of two.
+    SceneFont->FontCellSize = ScaleLength(16, FTextScale);
+    SceneFont->TextureSize = 256;
+    while (SceneFont->TextureSize < SceneFont->FontCellSize * 16) SceneFont->TextureSize *= 2;
+  }
+  if (Scene) FPSText->SetPosition(ScaleLength(16, FTextScale), Scene->Height - ScaleLength(32, FTextScale));
 }
 
 void TFormSettings::GLScreenSaverResizeViewport(int Width, int Height) {
   if (!Scene) return;
   Scene->Width = Width;
   Scene->Height = Height;
-  FPSText->SetPosition(16, Height - 32);
+  FPSText->SetPosition(ScaleLength(16, FTextScale), Height - ScaleLength(32, FTextScale));
 }
 
 void TFormSettings::GLScreenSaverRender(float DeltaTime, bool) {

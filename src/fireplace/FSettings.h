@@ -151,6 +151,8 @@ class TFormSettings : public TCustomForm {
   void FillModeLists();
   void FillFlameControls();
   void ShowAboutBox();
+  // The frame-rate text's font and place at the desktop's scale.
+  void ScaleFPSText();
 
   std::unique_ptr<TFormWindow> FWindow;
   std::unique_ptr<IMessageSource> FToolkitSource;
@@ -158,6 +160,7 @@ class TFormSettings : public TCustomForm {
   TSceneMeshList* FMeshes = nullptr;        // the scene's "Meshes"
   TGLClock* FClock = nullptr;               // the scene's "GLClock"
   TSceneTexture* FFlameTexture = nullptr;   // "FLAME.jpg" of "Textures", if any
+  double FTextScale = 1.0;                  // the desktop's scale for the frame-rate text
 };
 
 // The firebox texture scale that goes with the "WideScreen (16:9)" setting.

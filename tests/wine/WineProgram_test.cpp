@@ -1,7 +1,8 @@
 // The Windows build run as a user of Windows would run it, under Wine on the
 // test script's Xvfb: full screen until a key, the preview inside another
-// program's window, the settings dialog and its OK, Print Screen, and a
-// stored display mode switched to and put back (also after a kill). The
+// program's window, the settings dialog and its OK (at 96 and at 192 dpi),
+// Print Screen, and a stored display mode switched to and put back (also
+// after a kill). The
 // pictures are read back from the X screen; with EMBERHALL_PICTURES set they
 // are written there for looking at.
 #include "x11/ProgramFixture.h"
@@ -13,6 +14,7 @@
 #include <memory>
 
 #include "fireplace/DialogLayout.h"
+#include "platform/DesktopScale.h"
 #include "platform/PictureFiles.h"
 #include "x11/ExtraMode.h"
 #include "x11/ScreenPicture.h"
@@ -24,6 +26,8 @@ namespace {
 
 const char* const kUserKey = "HKCU\\Software\\Korvell Software\\Emberhall 1";
 const char* const kMachineKey = "HKLM\\Software\\Korvell Software\\Emberhall 1";
+// Where Wine (8) reads the desktop's DPI, once per program as it starts.
+const char* const kDesktopKey = "HKCU\\Control Panel\\Desktop";
 
 // The screen's regions at 1280 x 1024, as in the Linux build's picture test.
 constexpr TRect kHearth{560, 620, 720, 800};
@@ -73,6 +77,29 @@ Window FindNamed(Display* D, Window Parent, const std::string& Name) {
   return found;
 }
 
+// A box of the dialog's layout on the screen at a scale.
+TRect Place(const emberhall::layout::TBox& Box, double Scale) {
+  const TScaledBox b = ScaleBox(Box.Left, Box.Top, Box.Width, Box.Height, Scale);
+  return {b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+}
+
+// From the first to the last row of the block that shows text in the
+// dialog's light colour (240, 228, 210), not the white of a group's frame;
+// 0 without any.
+int TextHeight(const TPicture& P, TRect R) {
+  int first = -1, last = -1;
+  for (int y = R.Y0; y < R.Y1; ++y)
+    for (int x = R.X0; x < R.X1; ++x) {
+      const uint8_t* c = P.At(x, y);
+      if (c[0] >= 200 && c[1] >= 185 && c[2] >= 150 && c[2] <= 235) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
+
 class WineProgramTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -95,7 +122,28 @@ class WineProgramTest : public ProgramTest {
       WaitEnd(std::chrono::milliseconds(5000));
     }
     ForgetSettings();
+    // The desktop's DPI as it was, for the other tests.
+    if (!savedDpi.empty()) {
+      if (savedDpi == "absent") {
+        RunCommand(Wine("reg delete " + Quoted(kDesktopKey) + " /v LogPixels /f"));
+      } else {
+        SetDpi(savedDpi);
+      }
+    }
     ProgramTest::TearDown();
+  }
+  // The desktop's DPI for the programs started from now on; the first
+  // change remembers the old value.
+  void SetDpi(const std::string& Dpi) {
+    if (savedDpi.empty()) {
+      // "LogPixels    REG_DWORD    0x60"
+      const std::string old = RunCommand(Wine("reg query " + Quoted(kDesktopKey) + " /v LogPixels")).Output;
+      const size_t value = old.find("0x", old.find("REG_DWORD"));
+      savedDpi = value == std::string::npos ? "absent" : std::to_string(std::stoul(old.substr(value), nullptr, 16));
+    }
+    const TCommandRun r = RunCommand(
+        Wine("reg add " + Quoted(kDesktopKey) + " /v LogPixels /t REG_DWORD /d " + Dpi + " /f"));
+    ASSERT_EQ(r.ExitCode, 0) << r.Output;
   }
   static void ForgetSettings() {
     for (const char* key : {kUserKey, kMachineKey}) RunCommand(Wine("reg delete " + Quoted(key) + " /f"));
@@ -127,6 +175,7 @@ class WineProgramTest : public ProgramTest {
   }
 
   std::string scr, host;
+  std::string savedDpi;  // empty: not changed
 };
 
 TEST_F(WineProgramTest, FullScreenShowsTheBurningFireplaceAndEndsOnAKey) {
@@ -194,35 +243,62 @@ TEST_F(WineProgramTest, PreviewRunsInsideAnotherProgramsWindowAndEndsWithIt) {
   EXPECT_NE(report.find("ended 0"), std::string::npos) << "ends when its window closes:\n" << report;
 }
 
-TEST_F(WineProgramTest, SettingsDialogShowsItsControlsAndOKStoresTheValues) {
-  Start({scr, "/c"});
-  Window w = 0;
-  for (int i = 0; i < 300 && !w; ++i) {
-    w = FindNamed(probe, DefaultRootWindow(probe), "Emberhall");
-    if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// At 192 dpi the dialog is drawn at twice the size, not stretched: its
+// client area, its controls' places (the OK click lands only where the
+// layout's box lies at that scale) and its text.
+TEST_F(WineProgramTest, SettingsDialogShowsItsControlsAndOKStoresTheValuesAtTheDesktopsDpi) {
+  struct TRun {
+    unsigned Dpi;
+    const char* Picture;
+    int CaptionHeight = 0;
+  };
+  TRun runs[] = {{96, "wine-dialog"}, {192, "wine-dialog-192"}};
+  for (TRun& run : runs) {
+    SCOPED_TRACE(std::to_string(run.Dpi) + " dpi");
+    const double scale = run.Dpi / 96.0;
+    SetDpi(std::to_string(run.Dpi));
+    ASSERT_FALSE(HasFatalFailure());
+    Start({scr, "/c"});
+    Window w = 0;
+    for (int i = 0; i < 300 && !w; ++i) {
+      w = FindNamed(probe, DefaultRootWindow(probe), "Emberhall");
+      if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(w, 0u) << ReadFile(errorFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // drawn whole
+    const TPicture p = GrabWindow(probe, w);
+    Save(p, run.Picture);
+    EXPECT_EQ(p.W, ScaleLength(emberhall::layout::ClientWidth, scale));
+    EXPECT_EQ(p.H, ScaleLength(emberhall::layout::ClientHeight, scale));
+    ASSERT_GE(p.W, ScaleLength(600, scale));
+    ASSERT_GE(p.H, ScaleLength(390, scale));
+    // The dark brown face, light text, and the black preview panel at top
+    // left, its edge where the layout puts it at this scale.
+    EXPECT_GT(CountAtLeast(p, {ScaleLength(330, scale), 0, p.W, p.H}, 200, 200, 200), 2000) << "the captions and buttons";
+    const TRect panel = Place(emberhall::layout::Preview, scale);
+    EXPECT_LT(Brightness(p, {panel.X0 + 12, panel.Y0 + 12, panel.X1 - 12, panel.Y1 - 12}), 20) << "the preview panel";
+    EXPECT_LT(Brightness(p, {panel.X1 - 4, panel.Y0 + 12, panel.X1 - 1, panel.Y1 - 12}), 20) << "the panel's right end";
+    EXPECT_GT(Brightness(p, {panel.X1 + 1, panel.Y0 + 12, panel.X1 + 4, panel.Y1 - 12}), 30) << "the face beside it";
+    // The caption of the graphic options' group, at the top of its box.
+    const TRect group = Place(emberhall::layout::GroupGraphic, scale);
+    run.CaptionHeight = TextHeight(p, {group.X0 + 2, group.Y0, group.X1 - 2, group.Y0 + ScaleLength(16, scale)});
+    EXPECT_EQ(Query(kUserKey).find("FlameColorIndex"), std::string::npos) << "nothing stored before OK";
+    // A click on OK, where the dialog's layout puts it at this scale.
+    const TRect ok = Place(emberhall::layout::ButtonOk, scale);
+    XWarpPointer(probe, None, w, 0, 0, 0, 0, (ok.X0 + ok.X1) / 2, (ok.Y0 + ok.Y1) / 2);
+    XSync(probe, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XTestFakeButtonEvent(probe, 1, True, CurrentTime);
+    XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+    XSync(probe, False);
+    EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
+    const std::string stored = Query(kUserKey);
+    for (const char* name : {"FireplaceIndex", "FlameColorIndex", "FlameWidth", "FlameDecay", "ClockMode", "CrackleSound"})
+      EXPECT_NE(stored.find(name), std::string::npos) << name << " in\n" << stored;
+    ForgetSettings();
   }
-  ASSERT_NE(w, 0u) << ReadFile(errorFile);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // drawn whole
-  const TPicture p = GrabWindow(probe, w);
-  Save(p, "wine-dialog");
-  ASSERT_GE(p.W, 600);
-  ASSERT_GE(p.H, 390);
-  // The dark brown face, light text, and the black preview panel at top left.
-  EXPECT_GT(CountAtLeast(p, {330, 0, p.W, p.H}, 200, 200, 200), 2000) << "the captions and buttons";
-  EXPECT_LT(Brightness(p, {20, 20, 300, 220}), 20) << "the preview panel";
-  EXPECT_EQ(Query(kUserKey).find("FlameColorIndex"), std::string::npos) << "nothing stored before OK";
-  // A click on OK, where the dialog's layout puts it.
-  const auto ok = emberhall::layout::ButtonOk;
-  XWarpPointer(probe, None, w, 0, 0, 0, 0, ok.CenterX(), ok.CenterY());
-  XSync(probe, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  XTestFakeButtonEvent(probe, 1, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 1, False, CurrentTime);
-  XSync(probe, False);
-  EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
-  const std::string stored = Query(kUserKey);
-  for (const char* name : {"FireplaceIndex", "FlameColorIndex", "FlameWidth", "FlameDecay", "ClockMode", "CrackleSound"})
-    EXPECT_NE(stored.find(name), std::string::npos) << name << " in\n" << stored;
+  EXPECT_GE(runs[0].CaptionHeight, 7) << "the caption's text at 96 dpi";
+  EXPECT_GE(runs[1].CaptionHeight * 10, runs[0].CaptionHeight * 17) << "the text grows with the DPI";
 }
 
 class WineDisplayModeTest : public WineProgramTest {

@@ -64,6 +64,8 @@ class ProgramTest : public ::testing::Test {
       setenv("EMBERHALL_CONFIG_HOME", config.File("user").c_str(), 1);
       setenv("EMBERHALL_CONFIG_DIRS", config.File("machine").c_str(), 1);
       unsetenv("WAYLAND_DISPLAY");  // a tester's Wayland session would take the run away from the display
+      unsetenv("GDK_SCALE");  // and a tester's desktop scale would enlarge the dialogs
+      unsetenv("QT_SCALE_FACTOR");
       for (const auto& [name, value] : environment) {
         if (value.empty()) unsetenv(name.c_str());
         else setenv(name.c_str(), value.c_str(), 1);

@@ -300,3 +300,79 @@ TEST_F(SettingsDialogProgram, AStoredSoftwareRendererStartsAndCanBeSwitchedOff) 
   Press(XK_space);
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
 }
+
+namespace {
+
+// The desktop's Xft.dpi, loaded with xrdb as a desktop session does. The
+// resources from before come back at the end, so that later tests see 96.
+class TDesktopDpi {
+ public:
+  explicit TDesktopDpi(int Dpi) : FBefore(RunCommand("xrdb -query 2>/dev/null").Output) {
+    FLoaded = RunCommand("echo 'Xft.dpi: " + std::to_string(Dpi) + "' | xrdb -merge").ExitCode == 0;
+  }
+  ~TDesktopDpi() {
+    if (FBefore.empty()) {
+      RunCommand("xrdb -remove");
+    } else {
+      WriteFile(FSaved.File("resources"), FBefore);
+      RunCommand("xrdb -load " + FSaved.File("resources"));
+    }
+  }
+  bool Loaded() const { return FLoaded; }
+
+ private:
+  std::string FBefore;
+  TTempDir FSaved;
+  bool FLoaded = false;
+};
+
+// Rows of a picture that hold a pixel of the dialog's light text colour.
+int TextRows(const TPicture& P) {
+  int rows = 0;
+  for (int y = 0; y < P.Height; ++y)
+    for (int x = 0; x < P.Width; ++x) {
+      const uint8_t* c = &P.RGB[static_cast<size_t>((y * P.Width + x) * 3)];
+      if (c[0] > 180 && c[1] > 160 && c[2] > 140) {
+        ++rows;
+        break;
+      }
+    }
+  return rows;
+}
+
+}  // namespace
+
+// At Xft.dpi 192 the dialog, its texts and its preview are twice as large,
+// and its controls answer at twice their places; at 96 all is as before.
+TEST_F(SettingsDialogProgram, TheDialogIsLaidOutAtTheDesktopsScale) {
+  int captionRows[2] = {0, 0};
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    TDesktopDpi dpi(96 * scale);
+    ASSERT_TRUE(dpi.Loaded());
+    std::filesystem::remove(UserFile());
+    ASSERT_TRUE(OpenDialog());
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(probe, dialog, &a));
+    EXPECT_EQ(a.width, layout::ClientWidth * scale);
+    EXPECT_EQ(a.height, layout::ClientHeight * scale);
+    SaveWindow(dialog, "dialog-scale-" + std::to_string(scale));
+    // The preview's OpenGL window fills the panel inside its frame.
+    const TPicture preview = Grab(dialogX + (layout::Preview.Left + 1) * scale, dialogY + (layout::Preview.Top + 1) * scale,
+                                  320 * scale, 240 * scale);
+    EXPECT_GT(preview.Mean(0, 150 * scale, 150 * scale, 170 * scale, 230 * scale), 20.0) << "no fire at the centre";
+    EXPECT_GT(preview.Mean(0, 40 * scale, 60 * scale, 60 * scale, 80 * scale), 20.0) << "no wall at the left";
+    // The "Graphic options" caption in the group's top line.
+    const layout::TBox& g = layout::GroupGraphic;
+    captionRows[scale - 1] = TextRows(Grab(dialogX + (g.Left + 6) * scale, dialogY + (g.Top - 2) * scale,
+                                           110 * scale, 18 * scale));
+    // Clicks at twice the places: the frame-rate box, then OK stores it.
+    Click(layout::CheckBoxFPS.CenterX() * scale, layout::CheckBoxFPS.CenterY() * scale);
+    Click(layout::ButtonOk.CenterX() * scale, layout::ButtonOk.CenterY() * scale);
+    ASSERT_EQ(WaitEnd(std::chrono::milliseconds(5000)), 0);
+    const std::string stored = ReadFile(UserFile());
+    EXPECT_NE(stored.find("FPS=-1"), std::string::npos) << stored;
+  }
+  EXPECT_GE(captionRows[0], 8);
+  EXPECT_GE(captionRows[1], captionRows[0] * 17 / 10) << captionRows[0] << " rows at 96 dpi";
+}

@@ -13,8 +13,14 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <FL/x.H>
+
 #include <algorithm>
 #include <cmath>
+
+#include "platform/DesktopScale.h"
+#include "platform/fltk/FltkServices.h"
+#include "platform/x11/X11Scale.h"
 
 namespace emberhall {
 
@@ -42,11 +48,11 @@ class TGroupBoxWidget : public Fl_Group {
       fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + half, w(), h() - half, color());
       if (label() && *label()) {
         fl_font(labelfont(), labelsize());
-        const int tw = static_cast<int>(fl_width(label())) + 4;
+        const int tw = static_cast<int>(fl_width(label())) + 4, inset = ScaleLength(6, DialogScale());
         fl_color(parent() ? parent()->color() : color());
-        fl_rectf(x() + 6, y(), tw, labelsize() + 2);
+        fl_rectf(x() + inset, y(), tw, labelsize() + 2);
         fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
-        fl_draw(label(), x() + 6, y(), tw, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        fl_draw(label(), x() + inset, y(), tw, labelsize() + 2, FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
       }
     }
     draw_children();
@@ -107,9 +113,9 @@ class TImageWidget : public Fl_Box {
 // A horizontal slider with tick marks under its track.
 class TTrackBarWidget : public Fl_Slider {
  public:
-  static constexpr int TickStrip = 6;
   TTrackBarWidget(int X, int Y, int W, int H) : Fl_Slider(FL_HOR_NICE_SLIDER, X, Y, W, H, nullptr) {}
   int Frequency = 1;
+  const int TickStrip = ScaleLength(6, DialogScale());
   void draw() override {
     const int sh = h() - TickStrip;
     if (damage() & FL_DAMAGE_ALL) {
@@ -168,14 +174,17 @@ void StyleWidget(Fl_Widget* W) {
   W->labelsize(DialogFontSize());
 }
 
-// Adds a new widget to the parent's group; null when the parent has none.
+// Adds a new widget for the control to its parent's group, at the control's
+// place on the window scaled to the desktop; null when the parent has none.
 template <class TWidget, class... Args>
-TWidget* AddWidget(const TControl* Parent, Args... args) {
-  auto* group = dynamic_cast<Fl_Group*>(WidgetOf(Parent));
+TWidget* AddWidget(const TControl* Control, Args... args) {
+  auto* group = dynamic_cast<Fl_Group*>(WidgetOf(Control->Parent()));
   if (!group) return nullptr;
+  const TScaledBox b =
+      ScaleBox(Control->ClientLeft(), Control->ClientTop(), Control->Width(), Control->Height(), DialogScale());
   Fl_Group* saved = Fl_Group::current();
   Fl_Group::current(nullptr);
-  auto* w = new TWidget(args...);
+  auto* w = new TWidget(b.Left, b.Top, b.Width, b.Height, args...);
   Fl_Group::current(saved);
   group->add(w);
   StyleWidget(w);
@@ -207,8 +216,18 @@ void ApplyDialogLook() {
   Fl_Tooltip::textcolor(FL_BLACK);
 }
 
+double DialogScale() {
+  static double scale = 0;
+  if (scale == 0) {
+    if (!DisplayAvailable()) return 1.0;
+    fl_open_display();
+    scale = X11ScaleFactor(fl_display);
+  }
+  return scale;
+}
+
 int DialogFont() { return kBoldSans; }
-int DialogFontSize() { return 12; }
+int DialogFontSize() { return ScaleLength(12, DialogScale()); }
 
 // ---- TControl ----
 
@@ -261,9 +280,9 @@ TPanel::TPanel(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight, 
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
   Fl_Group* g = nullptr;
   if (Framed) {
-    g = AddWidget<TGroupBoxWidget>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight);
+    g = AddWidget<TGroupBoxWidget>(this);
   } else {
-    g = AddWidget<Fl_Group>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight);
+    g = AddWidget<Fl_Group>(this);
     if (g) g->end();
   }
   if (g) g->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
@@ -282,7 +301,7 @@ void TPanel::SetColor(uint32_t RGB) {
 
 TImage::TImage(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<TImageWidget>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<TImageWidget>(this, nullptr);
   if (w) {
     w->box(FL_THIN_DOWN_BOX);
     w->color(FL_BLACK);
@@ -302,14 +321,14 @@ void TImage::SetPicture(int Width, int Height, const std::vector<uint8_t>& RGB) 
     std::copy_n(RGB.data() + row * static_cast<size_t>(Height - 1 - y), row, top.data() + row * static_cast<size_t>(y));
   Fl_RGB_Image picture(top.data(), Width, Height, 3);
   const int inset = Fl::box_dw(w->box());
-  w->SetPicture(picture.copy(this->Width() - inset, this->Height() - inset));
+  w->SetPicture(picture.copy(w->w() - inset, w->h() - inset));
 }
 
 // ---- TLabel ----
 
 TLabel::TLabel(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight, TAlignment Alignment)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<TLabelWidget>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<TLabelWidget>(this, nullptr);
   if (w) {
     const Fl_Align side = Alignment == taCenter ? 0 : (Alignment == taLeftJustify ? FL_ALIGN_LEFT : FL_ALIGN_RIGHT);
     w->align(side | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
@@ -335,7 +354,7 @@ void TLabel::SetLink(bool Value) {
 
 TButton::TButton(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<Fl_Button>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<Fl_Button>(this, nullptr);
   if (w) {
     w->callback([](Fl_Widget*, void* self) { static_cast<TButton*>(self)->Click(); }, this);
   }
@@ -353,7 +372,7 @@ void TButton::SetDefault(bool Value) {
 
 TCheckBox::TCheckBox(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<Fl_Check_Button>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<Fl_Check_Button>(this, nullptr);
   if (w) {
     w->selection_color(kEmber);
     w->callback(
@@ -376,7 +395,7 @@ void TCheckBox::SetChecked(bool Value) {
 
 TRadioButton::TRadioButton(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<Fl_Round_Button>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<Fl_Round_Button>(this, nullptr);
   if (w) {
     // The exclusion is kept here, for the user's clicks and the program's alike.
     w->type(FL_TOGGLE_BUTTON);
@@ -395,7 +414,7 @@ void TRadioButton::SetState(bool Value) {
 
 TComboBox::TComboBox(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<Fl_Choice>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight, nullptr);
+  auto* w = AddWidget<Fl_Choice>(this, nullptr);
   if (w) {
     w->textfont(kBoldSans);
     w->textsize(DialogFontSize());
@@ -436,7 +455,7 @@ void TComboBox::SetItemIndex(int Value) {
 
 TTrackBar::TTrackBar(TControl* AParent, int ALeft, int ATop, int AWidth, int AHeight)
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
-  auto* w = AddWidget<TTrackBarWidget>(AParent, ClientLeft(), ClientTop(), AWidth, AHeight);
+  auto* w = AddWidget<TTrackBarWidget>(this);
   if (w) {
     w->step(1);
     w->bounds(FMin, FMax);

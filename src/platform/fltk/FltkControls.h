@@ -17,7 +17,9 @@ struct TNativeControl {
 
 // The toolkit's scheme and the dialog's colours and bold font; once per process.
 void ApplyDialogLook();
-// The font the dialog's texts use.
+// The desktop's scale factor the dialogs are drawn at (1.0 without a display).
+double DialogScale();
+// The font the dialog's texts use, its size at that scale.
 int DialogFont();
 int DialogFontSize();
 

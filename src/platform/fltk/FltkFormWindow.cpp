@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include "platform/DesktopScale.h"
 #include "platform/fltk/FltkControls.h"
 #include "platform/fltk/FltkServices.h"
 
@@ -14,7 +15,7 @@ TFltkFormWindow::TFltkFormWindow(const std::string& Title, int Width, int Height
                                  int PanelWidth, int PanelHeight) {
   if (DisplayAvailable()) {
     ApplyDialogLook();
-    FWindow = new Fl_Double_Window(Width, Height);
+    FWindow = new Fl_Double_Window(ScaleLength(Width, DialogScale()), ScaleLength(Height, DialogScale()));
     FWindow->copy_label(Title.c_str());
     FWindow->labelfont(DialogFont());
     FWindow->end();
@@ -30,10 +31,12 @@ TFltkFormWindow::TFltkFormWindow(const std::string& Title, int Width, int Height
   FPreview = new TPanel(FClient.get(), PanelX, PanelY, PanelWidth, PanelHeight, false);
   FPreview->SetColor(0x000000);
   if (!FWindow) return;
-  // The child window sits inside the panel's one-pixel frame.
+  // The child window sits inside the panel's frame, one pixel at 96 dpi.
+  const TScaledBox panel = ScaleBox(PanelX, PanelY, PanelWidth, PanelHeight, Scale());
+  const int frame = ScaleLength(1, Scale());
   Fl_Group* saved = Fl_Group::current();
   Fl_Group::current(nullptr);
-  FPanel = new Fl_Window(PanelX + 1, PanelY + 1, PanelWidth - 2, PanelHeight - 2);
+  FPanel = new Fl_Window(panel.Left + frame, panel.Top + frame, panel.Width - 2 * frame, panel.Height - 2 * frame);
   FPanel->color(FL_BLACK);
   FPanel->end();
   Fl_Group::current(saved);
@@ -75,16 +78,18 @@ void TFltkFormWindow::SetEnabled(bool Enabled) {
 void TFltkFormWindow::GetBounds(int& Left, int& Top, int& Width, int& Height) const {
   Left = FWindow ? FWindow->x() : 0;
   Top = FWindow ? FWindow->y() : 0;
-  Width = FClient->Width();
-  Height = FClient->Height();
+  Width = FWindow ? FWindow->w() : FClient->Width();
+  Height = FWindow ? FWindow->h() : FClient->Height();
 }
+
+double TFltkFormWindow::Scale() const { return FWindow ? DialogScale() : 1.0; }
 
 void TFltkFormWindow::ShowModal(const TFormWindow* Over, const std::function<void()>& Pump) {
   if (!FWindow) return;
   if (Over) {
     int l = 0, t = 0, w = 0, h = 0;
     Over->GetBounds(l, t, w, h);
-    Move(l + (w - FClient->Width()) / 2, t + (h - FClient->Height()) / 2);
+    Move(l + (w - FWindow->w()) / 2, t + (h - FWindow->h()) / 2);
   }
   FWindow->set_modal();
   Show();

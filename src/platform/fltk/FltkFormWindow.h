@@ -33,6 +33,7 @@ class TFltkFormWindow : public TFormWindow {
   void Move(int Left, int Top) override;
   void SetEnabled(bool Enabled) override;
   void GetBounds(int& Left, int& Top, int& Width, int& Height) const override;
+  double Scale() const override;
   void ShowModal(const TFormWindow* Over, const std::function<void()>& Pump) override;
   // The X window of the window itself and of the panel's child, once shown; 0 before.
   unsigned long WindowHandle() const;

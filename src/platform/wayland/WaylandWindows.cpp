@@ -9,6 +9,8 @@
 #include <deque>
 #include <map>
 
+#include "platform/DesktopScale.h"
+
 namespace emberhall {
 
 namespace {
@@ -159,6 +161,20 @@ TWaylandWindowSystem::TWaylandWindowSystem(TWaylandConnection& Connection,
 
 TWaylandWindowSystem::~TWaylandWindowSystem() {
   while (!F->Windows.empty()) DestroyWindow(F->Windows.begin()->first);
+}
+
+double TWaylandWindowSystem::ScaleFactor(HWND Wnd) {
+  const std::vector<TWaylandOutput> outputs = F->Connection.Outputs().Complete();
+  uint32_t output = outputs.empty() ? 0 : outputs.front().Id;
+  const auto w = F->Windows.find(Wnd);
+  if (w != F->Windows.end() && !w->second.Surfaces.empty()) {
+    const TSurface& first = *w->second.Surfaces.front();
+    if (first.Toplevel && !first.Output) return ScaleOfDpi(static_cast<unsigned>(96 * first.Toplevel->Scale()));
+    output = first.Output;
+  }
+  for (const TWaylandOutput& o : outputs)
+    if (o.Id == output) return ScaleOfDpi(static_cast<unsigned>(96 * o.Scale));
+  return 1.0;
 }
 
 std::string TWaylandWindowSystem::PlacementProblem(const TWindowParams& Params) {

@@ -42,6 +42,9 @@ class TWaylandWindowSystem : public IWindowSystem, private IMessageSource {
   IMessageSource& MessageSource() override { return *this; }
   bool PictureSurfaces(HWND Wnd, std::vector<TPictureSurface>& Out) override;
   std::string PlacementProblem(const TWindowParams& Params) override;
+  // The scale of the output the window's first surface is on (the first
+  // output for 0): the integer scale that output announces.
+  double ScaleFactor(HWND Wnd) override;
 
   static constexpr HWND kBackgroundLayer = 1;
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <utility>
 
+#include "platform/DesktopScale.h"
 #include "platform/Forms.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32.h"
@@ -21,6 +24,9 @@ constexpr COLORREF kLink = RGB(255, 178, 92);
 constexpr COLORREF kTipBackground = RGB(255, 236, 196);
 
 const wchar_t* const kPanelClass = L"EmberhallPanel";
+// A combo box's window reaches this far below the closed box for its list
+// (at 96 dpi).
+constexpr int kComboListHeight = 160;
 // Window properties: the control of a native window, a form's tooltip
 // window and its default button.
 const wchar_t* const kControlProp = L"EmberhallControl";
@@ -45,14 +51,23 @@ TNativeControl::TKind KindOf(const TControl* Control) {
   return Control && Control->Native() ? Control->Native()->Kind : TNativeControl::nkForm;
 }
 
-HFONT DialogFont(bool Underline) {
-  static HFONT plain = nullptr, underlined = nullptr;
-  HFONT& font = Underline ? underlined : plain;
+// The dialog's font at a scale: one per size, kept for the process.
+HFONT DialogFont(bool Underline, double Scale) {
+  static std::map<std::pair<int, bool>, HFONT> fonts;
+  const int size = ScaleLength(DialogFontSize(), Scale);
+  HFONT& font = fonts[{size, Underline}];
   if (!font) {
-    font = CreateFontW(-DialogFontSize(), 0, 0, 0, FW_BOLD, FALSE, Underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
+    font = CreateFontW(-size, 0, 0, 0, FW_BOLD, FALSE, Underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
   }
   return font;
+}
+
+// The scale of the form a control is on (1.0 off any form).
+double ScaleOf(const TControl* Control) {
+  const TControl* root = Control;
+  while (root && root->Parent()) root = root->Parent();
+  return root && root->Native() && root->Native()->Kind == TNativeControl::nkForm ? root->Native()->Scale : 1.0;
 }
 
 HBRUSH SharedBrush(COLORREF Color) {
@@ -85,6 +100,13 @@ bool EffectiveVisible(const TControl* Control) {
   return true;
 }
 
+// Where a control's window goes on its container's window at a scale.
+TScaledBox PlaceOf(const TControl* Self, const TControl* Container, double Scale) {
+  const TScaledBox box = ScaleBox(Self->ClientLeft(), Self->ClientTop(), Self->Width(), Self->Height(), Scale);
+  return {box.Left - ScaleLength(Container->ClientLeft(), Scale), box.Top - ScaleLength(Container->ClientTop(), Scale),
+          box.Width, box.Height};
+}
+
 // The window shows Windows' own state of a control and its descendants:
 // greyed when it or a parent is disabled, hidden when it or a parent is.
 void ApplyState(const TControl* Control) {
@@ -107,18 +129,21 @@ std::wstring ButtonText(const std::string& Text) {
 }
 
 // One line of text that fits is centred vertically, as the other
-// platforms draw labels; longer text wraps from the top.
-void UpdateLabelStyle(::HWND Wnd, const std::wstring& Text, int Width) {
+// platforms draw labels; longer text wraps from the top. Measured with the
+// label's own font against its own width.
+void UpdateLabelStyle(::HWND Wnd, const std::wstring& Text) {
   bool oneLine = Text.find(L'\n') == std::wstring::npos;
   if (oneLine) {
     SIZE size{};
+    RECT client{};
+    GetClientRect(Wnd, &client);
     if (HDC dc = GetDC(Wnd)) {
-      HGDIOBJ old = SelectObject(dc, DialogFont(false));
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Wnd, WM_GETFONT, 0, 0)));
       GetTextExtentPoint32W(dc, Text.c_str(), static_cast<int>(Text.size()), &size);
       SelectObject(dc, old);
       ReleaseDC(Wnd, dc);
     }
-    oneLine = size.cx <= Width;
+    oneLine = size.cx <= client.right - client.left;
   }
   LONG_PTR style = GetWindowLongPtrW(Wnd, GWL_STYLE);
   const LONG_PTR wanted = oneLine ? (style | SS_CENTERIMAGE) : (style & ~static_cast<LONG_PTR>(SS_CENTERIMAGE));
@@ -132,7 +157,8 @@ void UpdateLabelStyle(::HWND Wnd, const std::wstring& Text, int Width) {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Root, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (!tips) return nullptr;
-  SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false)), FALSE);
+  SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, ScaleOf(ControlOfWindow(Handle(Root))))),
+               FALSE);
   SendMessageW(tips, TTM_SETTIPBKCOLOR, kTipBackground, 0);
   SendMessageW(tips, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
   SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
@@ -165,10 +191,11 @@ void UseClassicLook(::HWND Wnd) {
   if (setTheme) setTheme(Wnd, L"", L"");
 }
 
-// Creates the native window of Self in its container; null when the parent
-// has no window (no display, or the parent's creation failed).
+// Creates the native window of Self in its container, at the form's scale
+// (ExtraHeight more pixels at 96 dpi below it); null when the parent has no
+// window (no display, or the parent's creation failed).
 ::HWND CreateControlWindow(TControl* Self, TNativeControl::TKind Kind, const wchar_t* ClassName, DWORD Style,
-                           DWORD ExStyle = 0, int WindowHeight = -1) {
+                           DWORD ExStyle = 0, int ExtraHeight = 0) {
   const TControl* container = ContainerOf(Self->Parent());
   ::HWND parent = WindowOf(container);
   if (!parent || !RegisterControlClasses()) return nullptr;
@@ -184,21 +211,47 @@ void UseClassicLook(::HWND Wnd) {
   Style |= WS_CHILD | (joinsGroup ? 0 : WS_GROUP);
   if (EffectiveVisible(Self)) Style |= WS_VISIBLE;
   if (!EffectiveEnabled(Self)) Style |= WS_DISABLED;
-  const int x = Self->ClientLeft() - container->ClientLeft();
-  const int y = Self->ClientTop() - container->ClientTop();
-  ::HWND w = CreateWindowExW(ExStyle, ClassName, L"", Style, x, y, Self->Width(),
-                             WindowHeight >= 0 ? WindowHeight : Self->Height(), parent,
+  const double scale = ScaleOf(Self);
+  const TScaledBox place = PlaceOf(Self, container, scale);
+  ::HWND w = CreateWindowExW(ExStyle, ClassName, L"", Style, place.Left, place.Top, place.Width,
+                             place.Height + ScaleLength(ExtraHeight, scale), parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())), GetModuleHandleW(nullptr),
                              nullptr);
   if (!w) return nullptr;
   SetPropW(w, kControlProp, Self);
-  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false)), FALSE);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, scale)), FALSE);
   if (Kind == TNativeControl::nkCheckBox || Kind == TNativeControl::nkRadioButton ||
       Kind == TNativeControl::nkGroupBox)
     UseClassicLook(w);
   // Tab order is creation order.
   SetWindowPos(w, reinterpret_cast<::HWND>(static_cast<uintptr_t>(1)) /* HWND_BOTTOM */, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return w;
+}
+
+// The closed combo box as high as its place: its field's borders are what
+// the window's height adds to the field's.
+void FitComboField(::HWND Wnd, int Height) {
+  RECT r{};
+  GetWindowRect(Wnd, &r);
+  const int borders = (r.bottom - r.top) - static_cast<int>(SendMessageW(Wnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  if (Height - borders > 2) SendMessageW(Wnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Height - borders);
+}
+
+// Places a control's window and those of its descendants at the form's
+// present scale, with its font.
+void PlaceAgain(const TControl* Control, double Scale) {
+  ::HWND w = WindowOf(Control);
+  const TControl* container = ContainerOf(Control->Parent());
+  if (w && container && KindOf(Control) != TNativeControl::nkForm) {
+    const TNativeControl::TKind kind = KindOf(Control);
+    const TScaledBox place = PlaceOf(Control, container, Scale);
+    const int extra = kind == TNativeControl::nkComboBox ? ScaleLength(kComboListHeight, Scale) : 0;
+    SetWindowPos(w, nullptr, place.Left, place.Top, place.Width, place.Height + extra, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(Control->Native()->Link, Scale)), FALSE);
+    if (kind == TNativeControl::nkComboBox) FitComboField(w, place.Height);
+    if (kind == TNativeControl::nkLabel) UpdateLabelStyle(w, WideOf(Control->Caption()));
+  }
+  for (const auto& child : Control->Children()) PlaceAgain(child.get(), Scale);
 }
 
 std::unique_ptr<TNativeControl> NativeOf(TNativeControl::TKind Kind, ::HWND Wnd) {
@@ -286,10 +339,23 @@ TControl* ControlOfWindow(HWND Window) {
   return w ? static_cast<TControl*>(GetPropW(w, kControlProp)) : nullptr;
 }
 
-std::unique_ptr<TPanel> WrapFormWindow(HWND Window, int Width, int Height) {
+std::unique_ptr<TPanel> WrapFormWindow(HWND Window, int Width, int Height, double Scale) {
   auto panel = std::make_unique<TPanel>(NativeOf(TNativeControl::nkForm, Win(Window)), Width, Height);
-  if (Window) SetPropW(Win(Window), kControlProp, panel.get());
+  if (Window) {
+    panel->Native()->Scale = Scale;
+    SetPropW(Win(Window), kControlProp, panel.get());
+  }
   return panel;
+}
+
+void ScaleFormControls(TPanel& Client, double Scale) {
+  ::HWND root = WindowOf(&Client);
+  if (!root) return;
+  Client.Native()->Scale = Scale;
+  PlaceAgain(&Client, Scale);
+  if (auto tips = static_cast<::HWND>(GetPropW(root, kTipsProp)))
+    SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, Scale)), FALSE);
+  RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 bool HandleControlMessage(HWND Container, uint32_t Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result) {
@@ -430,7 +496,7 @@ void TControl::SetCaption(const std::string& Value) {
   switch (FNative->Kind) {
     case TNativeControl::nkLabel: {
       const std::wstring text = WideOf(Value);
-      UpdateLabelStyle(w, text, FWidth);
+      UpdateLabelStyle(w, text);
       SetWindowTextW(w, text.c_str());
       InvalidateRect(w, nullptr, TRUE);
       break;
@@ -560,7 +626,7 @@ void TLabel::SetLink(bool Value) {
   LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
   style = Value ? (style | SS_NOTIFY) : (style & ~static_cast<LONG_PTR>(SS_NOTIFY));
   SetWindowLongPtrW(w, GWL_STYLE, style);
-  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(Value)), TRUE);
+  SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(Value, ScaleOf(this))), TRUE);
   InvalidateRect(w, nullptr, TRUE);
 }
 
@@ -620,9 +686,8 @@ TComboBox::TComboBox(TControl* AParent, int ALeft, int ATop, int AWidth, int AHe
     : TControl(AParent, ALeft, ATop, AWidth, AHeight) {
   // The window's height includes the dropped-down list.
   ::HWND w = CreateControlWindow(this, TNativeControl::nkComboBox, L"COMBOBOX",
-                                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, AHeight + 160);
-  // The closed box as high as the layout asks (the field's borders are 6 pixels).
-  if (w && AHeight > 8) SendMessageW(w, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), AHeight - 6);
+                                 CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, kComboListHeight);
+  if (w) FitComboField(w, PlaceOf(this, ContainerOf(AParent), ScaleOf(this)).Height);
   SetNative(NativeOf(TNativeControl::nkComboBox, w));
 }
 

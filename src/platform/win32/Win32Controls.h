@@ -3,6 +3,10 @@
 // dialog's shared look (bold font, warm dark colours, tooltips), and the
 // routing of the controls' notifications to their TControl.
 //
+// Positions and sizes are given at 96 dpi; each native window is placed at
+// its form's scale (the box's edges scaled, so that touching controls still
+// touch) and shows the dialog's font at that scale.
+//
 // Controls are child windows of their nearest container window: the form's
 // own window or an unframed panel. A group box is a BUTTON drawn over its
 // parent, so the controls inside it are its siblings, placed where the
@@ -33,13 +37,15 @@ struct TNativeControl {
   uint32_t Color = 0;    // a panel's background as 0xRRGGBB, when HasColor
   bool HasColor = false;
   bool Link = false;     // a label shown and clickable as a link
+  double Scale = 1.0;    // a form's: the scale its controls are placed at
   uintptr_t Brush = 0;   // a panel's background brush (HBRUSH), 0 for the dialog's
   // A picture's pixels as a bottom-up 24-bit DIB (BGR, rows padded to 4 bytes).
   std::vector<uint8_t> Pixels;
   int PictureWidth = 0, PictureHeight = 0;
 };
 
-// The pixel size of the dialog's bold sans-serif font (as on the other platforms).
+// The pixel size of the dialog's bold sans-serif font at 96 dpi (as on the
+// other platforms).
 int DialogFontSize();
 // The dialog's background colour as 0xRRGGBB.
 uint32_t DialogBackground();
@@ -48,8 +54,13 @@ uint32_t DialogBackground();
 // tooltips); once per process. False when that fails.
 bool RegisterControlClasses();
 
-// A container control over the client area of a form's window.
-std::unique_ptr<TPanel> WrapFormWindow(HWND Window, int Width, int Height);
+// A container control over the client area of a form's window, whose
+// controls are placed at Scale.
+std::unique_ptr<TPanel> WrapFormWindow(HWND Window, int Width, int Height, double Scale);
+
+// Places the controls of a form (Client, as WrapFormWindow made it) again at
+// a new scale, with the font of that scale.
+void ScaleFormControls(TPanel& Client, double Scale);
 
 // The control whose native window Window is; null for other windows.
 TControl* ControlOfWindow(HWND Window);

@@ -1,11 +1,14 @@
 #include "platform/win32/Win32FormWindow.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
+#include "platform/DesktopScale.h"
 #include "platform/Forms.h"
 #include "platform/win32/Win32Controls.h"
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32.h"
 
@@ -53,6 +56,9 @@ LRESULT CALLBACK FormProc(::HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
     case WM_ACTIVATE:
       if (form && form->Activated(LOWORD(WParam) != WA_INACTIVE)) return 0;
       break;
+    case WM_DPICHANGED:
+      if (form) form->DpiChanged(LOWORD(WParam), reinterpret_cast<const RECT*>(LParam));
+      return 0;
     default:
       break;
   }
@@ -111,28 +117,70 @@ class TWin32ToolkitSource : public IMessageSource {
 }  // namespace
 
 TWin32FormWindow::TWin32FormWindow(const std::string& Title, int Width, int Height, int PanelX, int PanelY,
-                                   int PanelWidth, int PanelHeight) {
+                                   int PanelWidth, int PanelHeight)
+    : FPanelX(PanelX), FPanelY(PanelY), FPanelWidth(PanelWidth), FPanelHeight(PanelHeight) {
   if (RegisterFormClasses()) {
-    RECT r{0, 0, std::max(Width, 0), std::max(Height, 0)};
-    AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle);
+    UsePerMonitorDpi();
+    // Made at the primary screen's DPI; the monitor it opens on may have another.
+    FScale = ScaleOfDpi(SystemDpi());
+    int width = 0, height = 0;
+    OuterSize(Width, Height, width, height);
     ::HWND w = CreateWindowExW(kFormExStyle, kFormClass, WideOf(Title).c_str(), kFormStyle, CW_USEDEFAULT,
-                               CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), this);
+                               CW_USEDEFAULT, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (w) {
       FWindow = Handle(w);
       FormWindows().insert(w);
+      const double scale = ScaleOfDpi(WindowDpi(FWindow));
+      if (scale != FScale) {
+        FScale = scale;
+        OuterSize(Width, Height, width, height);
+        SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    } else {
+      FScale = 1.0;
     }
   }
-  FClient = WrapFormWindow(FWindow, Width, Height);
+  FClient = WrapFormWindow(FWindow, Width, Height, FScale);
   if (PanelWidth <= 2 || PanelHeight <= 2) return;
   FPreview = new TPanel(FClient.get(), PanelX, PanelY, PanelWidth, PanelHeight, false);
   FPreview->SetColor(0x000000);
   if (!FPreview->Native()) return;
-  // The child window sits inside the panel's one-pixel frame.
-  ::HWND child = CreateWindowExW(0, kPreviewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 1,
-                                 1, PanelWidth - 2, PanelHeight - 2, Win(FPreview->Native()->Window), nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
-  FPanelWindow = Handle(child);
+  FPanelWindow = Handle(CreateWindowExW(0, kPreviewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                                        0, 0, 0, 0, Win(FPreview->Native()->Window), nullptr,
+                                        GetModuleHandleW(nullptr), nullptr));
+  PlacePanelWindow();
+}
+
+void TWin32FormWindow::OuterSize(int ClientWidth, int ClientHeight, int& Width, int& Height) const {
+  emberhall::OuterSize(ScaleLength(std::max(ClientWidth, 0), FScale), ScaleLength(std::max(ClientHeight, 0), FScale),
+                       kFormStyle, kFormExStyle, static_cast<unsigned>(std::lround(FScale * 96)), Width, Height);
+}
+
+void TWin32FormWindow::PlacePanelWindow() {
+  if (!FPanelWindow) return;
+  // Inside the panel's frame: one pixel at 96 dpi.
+  const TScaledBox panel = ScaleBox(FPanelX, FPanelY, FPanelWidth, FPanelHeight, FScale);
+  const int frame = ScaleLength(1, FScale);
+  SetWindowPos(Win(FPanelWindow), nullptr, frame, frame, panel.Width - 2 * frame, panel.Height - 2 * frame,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32FormWindow::DpiChanged(unsigned Dpi, const void* Suggested) {
+  ::HWND w = Win(FWindow);
+  if (!w) return;
+  FScale = ScaleOfDpi(Dpi);
+  ScaleFormControls(*FClient, FScale);
+  PlacePanelWindow();
+  // Where the system suggests, at the size of the client area at the new scale.
+  RECT r{};
+  if (Suggested) {
+    r = *static_cast<const RECT*>(Suggested);
+  } else {
+    GetWindowRect(w, &r);
+  }
+  int width = 0, height = 0;
+  OuterSize(FClient->Width(), FClient->Height(), width, height);
+  SetWindowPos(w, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TWin32FormWindow::~TWin32FormWindow() {
@@ -190,8 +238,10 @@ void TWin32FormWindow::GetBounds(int& Left, int& Top, int& Width, int& Height) c
   if (FWindow) GetWindowRect(Win(FWindow), &r);
   Left = r.left;
   Top = r.top;
-  Width = FClient->Width();
-  Height = FClient->Height();
+  RECT client{0, 0, FClient->Width(), FClient->Height()};
+  if (FWindow) GetClientRect(Win(FWindow), &client);
+  Width = client.right - client.left;
+  Height = client.bottom - client.top;
 }
 
 void TWin32FormWindow::ShowModal(const TFormWindow* Over, const std::function<void()>& Pump) {

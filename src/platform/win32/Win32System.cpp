@@ -1,5 +1,7 @@
 #include "platform/win32/Win32System.h"
 
+#include <atomic>
+
 #include "platform/DynamicLibrary.h"
 #include "platform/win32/Win32.h"
 
@@ -103,12 +105,26 @@ void TWin32PowerNotices::SetSuspendAllowed(bool Allowed) {
   ApplyExecutionState();
 }
 
+namespace {
+
+std::atomic<unsigned> powerStatusChanges{0};
+
+}  // namespace
+
+void Win32PowerStatusChanged() { ++powerStatusChanges; }
+
 bool TWin32PowerNotices::OnBattery() {
   const DWORD now = GetTickCount();
-  if (FKnown && now - FAsked < 1000) return FOnBattery;
-  SYSTEM_POWER_STATUS status{};
-  FOnBattery = GetSystemPowerStatus(&status) && status.ACLineStatus == 0;  // 0: offline, 255: unknown
+  const unsigned changes = powerStatusChanges;
+  if (FKnown && now - FAsked < 1000 && changes == FChanges) return FOnBattery;
+  if (FReader) {
+    FOnBattery = FReader();
+  } else {
+    SYSTEM_POWER_STATUS status{};
+    FOnBattery = GetSystemPowerStatus(&status) && status.ACLineStatus == 0;  // 0: offline, 255: unknown
+  }
   FAsked = now;
+  FChanges = changes;
   FKnown = true;
   return FOnBattery;
 }

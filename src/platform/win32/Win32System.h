@@ -3,6 +3,8 @@
 // services, keeping the display awake and power notices.
 #pragma once
 
+#include <functional>
+
 #include "platform/Services.h"
 
 namespace emberhall {
@@ -38,16 +40,28 @@ class TWin32KeepAwake : public IKeepAwake {
 // suspend is asked for in advance by keeping the system required.
 class TWin32PowerNotices : public IPowerNotices {
  public:
+  // Whether the machine runs on battery: the system's power status unless
+  // given (tests give their own).
+  using TStatusReader = std::function<bool()>;
+  explicit TWin32PowerNotices(TStatusReader Reader = nullptr) : FReader(std::move(Reader)) {}
+
   void Attach(HWND) override {}
   void Detach() override { SetSuspendAllowed(true); }
   void SetSuspendAllowed(bool Allowed) override;
-  // The system's power status, asked at most once a second.
+  // The power status, asked at most once a second, and at once after the
+  // system announced a change.
   bool OnBattery() override;
 
  private:
+  TStatusReader FReader;
   bool FOnBattery = false;
   unsigned long FAsked = 0;
+  unsigned FChanges = 0;  // the announced changes when it was asked
   bool FKnown = false;
 };
+
+// From the windows' procedures: the system announced a change of the power
+// status (PBT_APMPOWERSTATUSCHANGE).
+void Win32PowerStatusChanged();
 
 }  // namespace emberhall

@@ -3,7 +3,10 @@
 #include <map>
 #include <string>
 
+#include "platform/DesktopScale.h"
 #include "platform/MonitorParts.h"
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Text.h"
 #include "platform/win32/Win32.h"
 
@@ -88,6 +91,7 @@ LRESULT CALLBACK WindowProc(::HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) 
       if (CallHandler(Wnd, Msg, WParam, LParam, result) && Msg != WM_SYSKEYDOWN && Msg != WM_SYSKEYUP) return result;
       break;
     case WM_POWERBROADCAST:
+      if (WParam == PBT_APMPOWERSTATUSCHANGE) Win32PowerStatusChanged();
       if (CallHandler(Wnd, Msg, WParam, LParam, result)) return result ? result : TRUE;
       break;
     default:
@@ -215,6 +219,7 @@ class TWin32WindowSystem : public IWindowSystem {
  public:
   HWND CreateWindow(const TWindowParams& Params, TWindowProc Proc) override {
     TPlacementStyle p;
+    UsePerMonitorDpi();
     if (!RegisterWindowClass() || !PlacementStyle(Params, p)) return 0;
     const std::wstring title = WideOf(Params.Title);
     ::HWND w = CreateWindowExW(p.ExStyle, WindowClassName, title.c_str(), p.Style, p.X, p.Y, p.Width, p.Height,
@@ -264,6 +269,8 @@ class TWin32WindowSystem : public IWindowSystem {
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
     return MonitorPartsOfWindow(monitors, {origin.x, origin.y, client.right, client.bottom});
   }
+
+  double ScaleFactor(HWND Wnd) override { return ScaleOfDpi(WindowDpi(WindowAlive(Wnd) ? Wnd : 0)); }
 
   HWND ScreenWindow() override { return Handle(GetDesktopWindow()); }
 

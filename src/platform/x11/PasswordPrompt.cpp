@@ -10,9 +10,11 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/DesktopScale.h"
 #include "platform/glx/GLXPlatform.h"
 #include "platform/posix/Signals.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11Scale.h"
 #include "platform/x11/X11Windows.h"
 
 namespace emberhall {
@@ -73,8 +75,9 @@ std::string Utf8OfLatin1(const char* Text, int Length) {
 
 class TPromptWindow {
  public:
-  TPromptWindow(Display* D, const std::string& Title) : d(D), title(Title) {
+  TPromptWindow(Display* D, const std::string& Title) : d(D), title(Title), scale(X11ScaleFactor(D)) {
     const int screen = DefaultScreen(d);
+    const int width = P(kWidth), height = P(kHeight);
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = 0x1C1814;
@@ -84,13 +87,15 @@ class TPromptWindow {
     TMonitorRect area{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
     const std::vector<TMonitorRect> monitors = X11MonitorRects(RootWindow(d, screen));
     if (!monitors.empty()) area = monitors.front();
-    const int x = area.X + (area.Width - kWidth) / 2, y = area.Y + (area.Height - kHeight) / 2;
-    w = XCreateWindow(d, RootWindow(d, screen), x, y, kWidth, kHeight, 2, CopyFromParent, InputOutput,
+    const int x = area.X + (area.Width - width) / 2, y = area.Y + (area.Height - height) / 2;
+    w = XCreateWindow(d, RootWindow(d, screen), x, y, width, height, P(2), CopyFromParent, InputOutput,
                       CopyFromParent, CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &a);
     gc = XCreateGC(d, w, 0, nullptr);
     draw = XftDrawCreate(d, w, DefaultVisual(d, screen), DefaultColormap(d, screen));
-    titleFont = XftFontOpenName(d, screen, "Liberation Sans:bold:pixelsize=20");
-    textFont = XftFontOpenName(d, screen, "Liberation Sans:pixelsize=15");
+    const std::string titleName = "Liberation Sans:bold:pixelsize=" + std::to_string(P(20));
+    const std::string textName = "Liberation Sans:pixelsize=" + std::to_string(P(15));
+    titleFont = XftFontOpenName(d, screen, titleName.c_str());
+    textFont = XftFontOpenName(d, screen, textName.c_str());
     XftColorAllocName(d, DefaultVisual(d, screen), DefaultColormap(d, screen), "#F0E6D8", &light);
     XftColorAllocName(d, DefaultVisual(d, screen), DefaultColormap(d, screen), "#E89048", &accent);
     XMapRaised(d, w);
@@ -121,16 +126,16 @@ class TPromptWindow {
 
   void Paint(size_t Typed, const std::string& Message) {
     XClearWindow(d, w);
-    Text(titleFont, accent, 24, 38, title);
-    Text(textFont, light, 24, 72, "Password:");
+    Text(titleFont, accent, P(24), P(38), title);
+    Text(textFont, light, P(24), P(72), "Password:");
     XSetForeground(d, gc, 0x3A322A);
-    XFillRectangle(d, w, gc, 110, 54, kWidth - 134, 26);
+    XFillRectangle(d, w, gc, P(110), P(54), P(kWidth - 134), P(26));
     XSetForeground(d, gc, 0xF0E6D8);
     const size_t fits = static_cast<size_t>(kWidth - 134 - 12) / 14;
     for (size_t i = 0; i < Typed && i < fits; ++i)
-      XFillArc(d, w, gc, 116 + static_cast<int>(i) * 14, 61, 10, 10, 0, 360 * 64);
-    Text(textFont, light, 24, 120, Message);
-    Text(textFont, light, 24, 148, "Enter confirms, Escape returns to the fire.");
+      XFillArc(d, w, gc, P(116 + static_cast<int>(i) * 14), P(61), P(10), P(10), 0, 360 * 64);
+    Text(textFont, light, P(24), P(120), Message);
+    Text(textFont, light, P(24), P(148), "Enter confirms, Escape returns to the fire.");
     XFlush(d);
   }
 
@@ -162,8 +167,12 @@ class TPromptWindow {
       XftDrawStringUtf8(draw, &Color, Font, X, Y, reinterpret_cast<const FcChar8*>(S.data()), static_cast<int>(S.size()));
   }
 
+  // A length of the layout (at 96 dpi) at the desktop's scale.
+  int P(int Value) const { return ScaleLength(Value, scale); }
+
   Display* d;
   std::string title;
+  double scale;
   Window w = 0;
   GC gc = nullptr;
   XftDraw* draw = nullptr;

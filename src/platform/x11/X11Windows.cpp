@@ -11,6 +11,7 @@
 #include "platform/glx/GLXPlatform.h"
 #include "platform/x11/X11ErrorTrap.h"
 #include "platform/x11/X11Monitors.h"
+#include "platform/x11/X11Scale.h"
 #include "platform/xkb/KeySyms.h"
 
 namespace emberhall {
@@ -412,6 +413,15 @@ class TX11WindowSystem : public IWindowSystem {
   }
   bool WindowAlive(HWND Wnd) override { return X11WindowAlive(Wnd); }
   IMessageSource& MessageSource() override { return X11MessageSource(); }
+  // One factor for the whole display: what its desktop asked for when the
+  // program started.
+  double ScaleFactor(HWND) override {
+    if (FScale == 0) FScale = X11ScaleFactor(GLXDisplay());
+    return FScale;
+  }
+
+ private:
+  double FScale = 0;
 };
 
 }  // namespace
