@@ -266,6 +266,14 @@ TEST_F(WineProgramTest, SettingsDialogShowsItsControlsAndOKStoresTheValuesAtTheD
     }
     ASSERT_NE(w, 0u) << ReadFile(errorFile);
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // drawn whole
+    // Whole on the screen (a window partly off it cannot be read back).
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XGetWindowAttributes(probe, w, &a));
+    XTranslateCoordinates(probe, w, DefaultRootWindow(probe), 0, 0, &x, &y, &child);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x + a.width <= DisplayWidth(probe, 0) && y + a.height <= DisplayHeight(probe, 0))
+        << a.width << " x " << a.height << " at " << x << ", " << y;
     const TPicture p = GrabWindow(probe, w);
     Save(p, run.Picture);
     EXPECT_EQ(p.W, ScaleLength(emberhall::layout::ClientWidth, scale));

@@ -217,7 +217,22 @@ void TWin32FormWindow::Hide() {
 bool TWin32FormWindow::Shown() const { return FWindow && IsWindowVisible(Win(FWindow)); }
 
 void TWin32FormWindow::Move(int Left, int Top) {
-  if (FWindow) SetWindowPos(Win(FWindow), nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::HWND w = Win(FWindow);
+  if (!w) return;
+  // Kept on the work area of the monitor it goes to: a place reckoned from
+  // the client size alone would leave the frame's edge off a screen that
+  // the dialog nearly fills.
+  RECT r{};
+  GetWindowRect(w, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const RECT wanted{Left, Top, Left + width, Top + height};
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (GetMonitorInfoW(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &info)) {
+    Left = std::max(static_cast<int>(info.rcWork.left), std::min(Left, static_cast<int>(info.rcWork.right) - width));
+    Top = std::max(static_cast<int>(info.rcWork.top), std::min(Top, static_cast<int>(info.rcWork.bottom) - height));
+  }
+  SetWindowPos(w, nullptr, Left, Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWin32FormWindow::SetEnabled(bool Enabled) {
