@@ -1,7 +1,8 @@
 // The dialog controls against real Win32 controls (run under Wine with a
 // display): values set by the program reach the native control, the user's
 // input through the native control reaches the TControl and fires its event
-// once, and the form windows' keyboard, close, modal and preview behaviour.
+// once, and the form windows' keyboard, close, modal and preview behaviour,
+// and their layout at another DPI.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/DesktopScale.h"
 #include "platform/FormWindow.h"
 #include "platform/win32/Win32Controls.h"
 #include "platform/win32/Win32FormWindow.h"
@@ -330,6 +332,54 @@ TEST_F(Win32ControlsTest, FormWindowSizeCloseAndCaption) {
   EXPECT_TRUE(IsWindow(Win(*Form)));  // closing is the form's decision
 }
 
+// The system's message of a move to a monitor of another DPI.
+void ChangeDpi(const TWin32FormWindow& Form, unsigned Dpi) {
+  RECT suggested{40, 30, 41, 31};
+  SendMessageW(Win(Form), WM_DPICHANGED, MAKEWPARAM(Dpi, Dpi), reinterpret_cast<::LPARAM>(&suggested));
+}
+
+// A window's rectangle on the form's client area.
+RECT PlaceOn(::HWND Form, ::HWND Wnd) {
+  RECT r{};
+  GetWindowRect(Wnd, &r);
+  MapWindowPoints(nullptr, Form, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// After a move to another monitor every control lies at its 96-dpi box
+// times the new scale (edges rounded), with the font of that scale, in a
+// client area of that size; back at 96 dpi all is as it was made.
+TEST_F(Win32ControlsTest, ADpiChangePlacesEveryControlAtTheNewScale) {
+  const std::vector<TControl*> controls = {Group, Check, Radio[0], Radio[1], Radio[2], Combo, Track,
+                                           Other, OtherRadio, Ok, Cancel, Link, Plain};
+  for (const unsigned dpi : {192u, 120u, 96u}) {
+    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+    ChangeDpi(*Form, dpi);
+    const double scale = dpi / 96.0;
+    EXPECT_EQ(Form->Scale(), scale);
+    RECT client;
+    GetClientRect(Win(*Form), &client);
+    EXPECT_EQ(client.right, ScaleLength(400, scale));
+    EXPECT_EQ(client.bottom, ScaleLength(300, scale));
+    RECT outer;
+    GetWindowRect(Win(*Form), &outer);
+    EXPECT_EQ(outer.left, 40) << "where the system suggests";
+    for (const TControl* c : controls) {
+      const TScaledBox box = ScaleBox(c->ClientLeft(), c->ClientTop(), c->Width(), c->Height(), scale);
+      const RECT r = PlaceOn(Win(*Form), Win(c));
+      EXPECT_EQ(r.left, box.Left) << c->Caption();
+      EXPECT_EQ(r.top, box.Top) << c->Caption();
+      EXPECT_EQ(r.right - r.left, box.Width) << c->Caption();
+      EXPECT_EQ(r.bottom - r.top, box.Height) << c->Caption() << " (a combo box: its closed field)";
+      LOGFONTW font{};
+      const auto f = reinterpret_cast<HFONT>(Send(c, WM_GETFONT));
+      if (f && GetObjectW(f, sizeof(font), &font)) {
+        EXPECT_EQ(font.lfHeight, -ScaleLength(12, scale)) << c->Caption();
+      }
+    }
+  }
+}
+
 TEST(Win32FormWindowTest, PreviewPanelWindowInsideItsFrame) {
   TWin32FormWindow form("Emberhall", 608, 399, 8, 8, 322, 242);
   if (!form.WindowHandle()) GTEST_SKIP() << "no window could be made";
@@ -339,14 +389,21 @@ TEST(Win32FormWindowTest, PreviewPanelWindowInsideItsFrame) {
   auto panel = reinterpret_cast<::HWND>(form.PanelWindow());
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(IsChild(Win(form), panel));
-  RECT r;
-  GetWindowRect(panel, &r);
-  MapWindowPoints(nullptr, Win(form), reinterpret_cast<POINT*>(&r), 2);
-  EXPECT_EQ(r.left, 9);
-  EXPECT_EQ(r.top, 9);
-  EXPECT_EQ(r.right - r.left, 320);
-  EXPECT_EQ(r.bottom - r.top, 240);
   EXPECT_TRUE(GetWindowLongPtrW(panel, GWL_STYLE) & WS_CLIPCHILDREN);
+  // Inside the panel's frame: one pixel at 96 dpi, two at 192.
+  struct TCase {
+    unsigned Dpi;
+    RECT Frame, Inside;
+  };
+  const TCase cases[] = {{192, {16, 16, 660, 500}, {18, 18, 658, 498}}, {96, {8, 8, 330, 250}, {9, 9, 329, 249}}};
+  for (const TCase& c : cases) {
+    ChangeDpi(form, c.Dpi);
+    const RECT frame = PlaceOn(Win(form), Win(form.PreviewPanel())), inside = PlaceOn(Win(form), panel);
+    EXPECT_TRUE(EqualRect(&frame, &c.Frame)) << c.Dpi << " dpi: " << frame.left << ", " << frame.top << ", "
+                                              << frame.right << ", " << frame.bottom;
+    EXPECT_TRUE(EqualRect(&inside, &c.Inside)) << c.Dpi << " dpi: " << inside.left << ", " << inside.top << ", "
+                                                << inside.right << ", " << inside.bottom;
+  }
 }
 
 TEST(Win32FormWindowTest, ShowModalDisablesTheOtherFormUntilHidden) {

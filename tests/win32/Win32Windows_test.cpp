@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "gl/OGL.h"
 #include "platform/DisplaySettings.h"
 #include "platform/GLPlatform.h"
+#include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Windows.h"
 #include "platform/win32/Win32.h"
 
@@ -75,6 +77,46 @@ TEST(Win32Windows, ATopLevelWindowGetsItsMessagesInOrder) {
   EXPECT_EQ(r.Count(WM_DESTROY), 1);
   EXPECT_FALSE(ws.WindowAlive(w));
   EXPECT_FALSE(ws.GetClientSize(w, width, height));
+}
+
+// The power status is asked at most once a second, but a change the system
+// announces to a window is read at the next question; other broadcasts
+// change nothing, and the window's handler gets them all.
+TEST(Win32Windows, AnAnnouncedPowerStatusChangeIsReadAtOnce) {
+  int reads = 0;
+  bool battery = false;
+  TWin32PowerNotices power([&] {
+    ++reads;
+    return battery;
+  });
+  TRecorder r;
+  const HWND w = Win32WindowSystem().CreateWindow(TopLevel(100, 80), r.Proc());
+  ASSERT_NE(w, 0u);
+  const auto broadcast = [&](WPARAM Event) {
+    SendMessageW(reinterpret_cast<::HWND>(w), WM_POWERBROADCAST, Event, 0);
+  };
+  struct TStep {
+    const char* What;
+    std::function<void()> Act;
+    bool Battery;  // the status from now on
+    bool Answer;
+    int Reads;
+  };
+  const TStep steps[] = {
+      {"first question", [] {}, false, false, 1},
+      {"within the second: the remembered status", [] {}, true, false, 1},
+      {"another broadcast", [&] { broadcast(PBT_APMRESUMESUSPEND); }, true, false, 1},
+      {"the announced change", [&] { broadcast(PBT_APMPOWERSTATUSCHANGE); }, true, true, 2},
+      {"and after it, once a second again", [] {}, false, true, 2},
+  };
+  for (const TStep& s : steps) {
+    battery = s.Battery;
+    s.Act();
+    EXPECT_EQ(power.OnBattery(), s.Answer) << s.What;
+    EXPECT_EQ(reads, s.Reads) << s.What;
+  }
+  EXPECT_EQ(r.Count(WM_POWERBROADCAST), 2);
+  Win32WindowSystem().DestroyWindow(w);
 }
 
 TEST(Win32Windows, AChildFillsItsParentAndFollowsItsSize) {

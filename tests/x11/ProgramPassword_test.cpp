@@ -2,6 +2,7 @@
 // user whose password PAM checks through the real helper and the installed
 // service. Needs root (to make the user); skipped, saying why, without it.
 #include "x11/ProgramFixture.h"
+#include "x11/DesktopDpi.h"
 #include "x11/ThrowawayUser.h"
 #include "platform/x11/X11ErrorTrap.h"
 
@@ -51,7 +52,7 @@ class ProgramPasswordTest : public ProgramTest {
     for (unsigned i = 0; i < n && !found; ++i) {
       XWindowAttributes a{};
       found = XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
-              a.width == 460 && a.height == 170;
+              a.width == 460 * promptScale && a.height == 170 * promptScale;
       if (found) promptX = a.x, promptY = a.y;
     }
     if (children) XFree(children);
@@ -81,6 +82,7 @@ class ProgramPasswordTest : public ProgramTest {
   TThrowawayUser user{"ehpw", kPassword};
   TTempDir programDir;
   int promptX = -1, promptY = -1;  // where the prompt was last seen
+  int promptScale = 1;             // the desktop's scale it is drawn at
 };
 
 }  // namespace
@@ -107,16 +109,21 @@ TEST_F(ProgramPasswordTest, WrongPasswordKeepsTheSaverAndTheRightOneEndsIt) {
 }
 
 // Escape returns to the fire. The prompt stands in the middle of the screen,
-// or of the first monitor where XRandR divides the screen into several.
+// or of the first monitor where XRandR divides the screen into several; at
+// Xft.dpi 192 it is twice as large.
 TEST_F(ProgramPasswordTest, EscapeReturnsToTheFire) {
   const int w = DisplayWidth(probe, DefaultScreen(probe)), h = DisplayHeight(probe, DefaultScreen(probe));
   const struct {
     const char* Name;
     bool Halves;
-    int X, Y;
-  } cases[] = {{"one monitor", false, (w - 460) / 2, (h - 170) / 2}, {"two halves", true, (w / 2 - 460) / 2, (h - 170) / 2}};
+    int Scale, X, Y;
+  } cases[] = {{"one monitor", false, 1, (w - 460) / 2, (h - 170) / 2},
+               {"two halves", true, 1, (w / 2 - 460) / 2, (h - 170) / 2},
+               {"at 192 dpi", false, 2, (w - 920) / 2, (h - 340) / 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    TDesktopDpi dpi(96 * c.Scale);
+    promptScale = c.Scale;
     if (c.Halves) {
       const std::string half = std::to_string(w / 2) + "/169x" + std::to_string(h) + "/271+";
       ASSERT_EQ(std::system(("xrandr --setmonitor ehpw-left " + half + "0+0 screen >/dev/null 2>&1").c_str()), 0);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fireplace/DialogLayout.h"
+#include "x11/DesktopDpi.h"
 
 using namespace emberhall::test;
 namespace layout = emberhall::layout;
@@ -302,29 +303,6 @@ TEST_F(SettingsDialogProgram, AStoredSoftwareRendererStartsAndCanBeSwitchedOff) 
 }
 
 namespace {
-
-// The desktop's Xft.dpi, loaded with xrdb as a desktop session does. The
-// resources from before come back at the end, so that later tests see 96.
-class TDesktopDpi {
- public:
-  explicit TDesktopDpi(int Dpi) : FBefore(RunCommand("xrdb -query 2>/dev/null").Output) {
-    FLoaded = RunCommand("echo 'Xft.dpi: " + std::to_string(Dpi) + "' | xrdb -merge").ExitCode == 0;
-  }
-  ~TDesktopDpi() {
-    if (FBefore.empty()) {
-      RunCommand("xrdb -remove");
-    } else {
-      WriteFile(FSaved.File("resources"), FBefore);
-      RunCommand("xrdb -load " + FSaved.File("resources"));
-    }
-  }
-  bool Loaded() const { return FLoaded; }
-
- private:
-  std::string FBefore;
-  TTempDir FSaved;
-  bool FLoaded = false;
-};
 
 // Rows of a picture that hold a pixel of the dialog's light text colour.
 int TextRows(const TPicture& P) {
