@@ -228,13 +228,18 @@ void UseClassicLook(::HWND Wnd) {
   return w;
 }
 
-// The closed combo box as high as its place: its field's borders are what
-// the window's height adds to the field's.
+// The closed combo box as high as its place: the field as high as that less
+// the box's borders (6 pixels at 96 dpi), corrected by what the box then
+// lacks where its borders differ.
 void FitComboField(::HWND Wnd, int Height) {
-  RECT r{};
-  GetWindowRect(Wnd, &r);
-  const int borders = (r.bottom - r.top) - static_cast<int>(SendMessageW(Wnd, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-  if (Height - borders > 2) SendMessageW(Wnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), Height - borders);
+  int field = Height - 6;
+  for (int round = 0; round < 2 && field > 2; ++round) {
+    SendMessageW(Wnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    RECT r{};
+    GetWindowRect(Wnd, &r);
+    if (r.bottom - r.top == Height) return;
+    field += Height - (r.bottom - r.top);
+  }
 }
 
 // Places a control's window and those of its descendants at the form's

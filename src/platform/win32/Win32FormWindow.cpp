@@ -65,6 +65,17 @@ LRESULT CALLBACK FormProc(::HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   return DefWindowProcW(Wnd, Msg, WParam, LParam);
 }
 
+// The window's client area exactly as large as asked: the frame's metrics
+// of the new DPI may differ from those the outer size was reckoned with.
+void FitClientArea(::HWND Wnd, int Width, int Height) {
+  RECT client{}, outer{};
+  GetClientRect(Wnd, &client);
+  GetWindowRect(Wnd, &outer);
+  if (client.right == Width && client.bottom == Height) return;
+  SetWindowPos(Wnd, nullptr, 0, 0, outer.right - outer.left + Width - client.right,
+               outer.bottom - outer.top + Height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool RegisterFormClasses() {
   static const bool registered = [] {
     if (!RegisterControlClasses()) return false;
@@ -136,6 +147,7 @@ TWin32FormWindow::TWin32FormWindow(const std::string& Title, int Width, int Heig
         OuterSize(Width, Height, width, height);
         SetWindowPos(w, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
+      FitClientArea(w, ScaleLength(std::max(Width, 0), FScale), ScaleLength(std::max(Height, 0), FScale));
     } else {
       FScale = 1.0;
     }
@@ -181,6 +193,7 @@ void TWin32FormWindow::DpiChanged(unsigned Dpi, const void* Suggested) {
   int width = 0, height = 0;
   OuterSize(FClient->Width(), FClient->Height(), width, height);
   SetWindowPos(w, nullptr, r.left, r.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea(w, ScaleLength(FClient->Width(), FScale), ScaleLength(FClient->Height(), FScale));
 }
 
 TWin32FormWindow::~TWin32FormWindow() {
