@@ -251,6 +251,8 @@ void TCustomGLApplication::DoMessage(TMsg& Msg, bool& Handled) {
 namespace {
 // How long a busy or suspended application waits before it looks again.
 constexpr int kBusyWaitMilliseconds = 100;
+// The longest a late frame waits for its surfaces before it looks again.
+constexpr uint32_t kLateFrameWaitMilliseconds = 50;
 }  // namespace
 
 int32_t TCustomGLApplication::EffectiveFrameRateLimit() const {
@@ -272,7 +274,11 @@ bool TCustomGLApplication::FramePassDue() {
   if (FFrameWait == fwWaiting) {
     FFrameWait = fwWoken;
     const uint32_t now = timer.Running ? timer.GetTime().Elapsed : 0;
-    if (Application) Application->SetIdleWait(static_cast<int>(std::min<uint32_t>(FPacer.MillisecondsToNextFrame(now), 50)));
+    // Once the slot is over the frame is late: it waits for the answer
+    // (which wakes the loop) up to one frame's time, instead of spinning.
+    uint32_t wait = FPacer.MillisecondsToNextFrame(now);
+    if (wait == 0) wait = FPacer.Limit() > 0 ? 1000 / static_cast<uint32_t>(FPacer.Limit()) : kLateFrameWaitMilliseconds;
+    if (Application) Application->SetIdleWait(static_cast<int>(std::clamp<uint32_t>(wait, 1, kLateFrameWaitMilliseconds)));
     return false;
   }
   if (FPacer.Limit() == 0 || !timer.Running) return true;  // no limit, or the very first pass
@@ -385,6 +391,8 @@ void TCustomGLApplication::RenderPictures(float DeltaTime) {
 void TCustomGLApplication::RenderSurfaces(float DeltaTime) {
   if (FSurfaces.empty()) {
     FFrameWait = fwWaiting;
+    // A pass that drew no picture is no frame of the frame rate.
+    if (PassCount > 0) --PassCount;
     return;
   }
   bool first = true;

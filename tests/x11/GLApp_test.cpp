@@ -15,6 +15,7 @@
 
 #include "app/GLApp.h"
 #include "app/SnapShot.h"
+#include "platform/Services.h"
 #include "platform/glx/GLXPlatform.h"
 #include "platform/posix/OptionsStore.h"
 #include "platform/x11/X11Windows.h"
@@ -107,6 +108,55 @@ class GLAppTest : public ::testing::Test {
 };
 
 }  // namespace
+
+namespace {
+
+// The X11 windows, as a compositor that has not answered would give them: a
+// picture per surface, and no surface ready for the next frame.
+class TUnansweredSurfaces : public IWindowSystem {
+ public:
+  HWND CreateWindow(const TWindowParams& P, TWindowProc Proc) override { return X().CreateWindow(P, std::move(Proc)); }
+  void DestroyWindow(HWND Wnd) override { X().DestroyWindow(Wnd); }
+  void Invalidate(HWND Wnd) override { X().Invalidate(Wnd); }
+  bool GetClientSize(HWND Wnd, int& W, int& H) override { return X().GetClientSize(Wnd, W, H); }
+  TGLDeviceContext WindowDC(HWND Wnd) override { return X().WindowDC(Wnd); }
+  std::vector<TMonitorRect> MonitorRects(HWND Wnd) override { return X().MonitorRects(Wnd); }
+  HWND ScreenWindow() override { return X().ScreenWindow(); }
+  bool WindowAlive(HWND Wnd) override { return X().WindowAlive(Wnd); }
+  IMessageSource& MessageSource() override { return X().MessageSource(); }
+  bool PictureSurfaces(HWND, std::vector<TPictureSurface>& Out) override {
+    Out.clear();
+    return true;
+  }
+
+ private:
+  static IWindowSystem& X() { return X11WindowSystem(); }
+};
+
+}  // namespace
+
+// A frame whose surfaces are not ready waits for them past its slot without
+// spinning (no zero wait), and the passes that drew nothing are no frames of
+// the frame-rate report.
+TEST_F(GLAppTest, ALateFrameWaitsForItsSurfacesWithoutSpinningOrCounting) {
+  TUnansweredSurfaces unanswered;
+  IWindowSystem* saved = Platform().Windows;
+  Platform().Windows = &unanswered;
+  gl->FrameRateLimit = 250;  // slots of 4 ms, to keep the real waits short
+  gl->PowerSaving = false;
+  window->CreateHandle();
+  int zeroWaits = 0;
+  for (int pass = 0; pass < 700; ++pass) {
+    XSync(GLXDisplay(), False);
+    app->HandleMessage();
+    zeroWaits += app->LastWaitTimeout() == 0;
+    now += 2;
+  }
+  Platform().Windows = saved;
+  EXPECT_EQ(zeroWaits, 0);
+  EXPECT_EQ(Frames(), 0);
+  EXPECT_LE(gl->GetFPS(), 1);
+}
 
 TEST_F(GLAppTest, OneFramePerIdlePassWithDeltaTime) {
   window->CreateHandle();
