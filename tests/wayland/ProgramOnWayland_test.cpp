@@ -394,10 +394,18 @@ TEST_F(ProgramOnWaylandTest, AWindowOfItsOwnStaysFilledAcrossAResize) {
   EXPECT_EQ(WaitEnd(std::chrono::milliseconds(3000)), 0);
 }
 
+// The frame-rate text grows with the output's scale too.
 TEST_F(ProgramOnWaylandTest, AnOutputOfScaleTwoGetsAPictureOfItsFullPixels) {
   Sway("output HEADLESS-1 scale 2");
-  Start({"/s"});
+  Start({"/s", "--fps"});
   WaitForFlame();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the first rate is counted
+  const TPicture screen = Grab();
+  Save(screen, "wayland-scale-2-fps");
+  // "NN fps" in the top-left corner: white rows, about 12 at scale 1.
+  int textRows = 0;
+  for (int y = 0; y < 120 && y < screen.H; ++y) textRows += CountAtLeast(screen, {0, y, 300, y + 1}, 220, 220, 220) > 0;
+  EXPECT_GE(textRows, 20);
   Type("Print");  // the snapshot holds the picture's own pixels
   const std::string shot = work.File("emberhall1.jpg");
   for (int i = 0; i < 150 && !std::filesystem::exists(shot); ++i)

@@ -13,14 +13,11 @@
 #include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
-#include <FL/x.H>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/DesktopScale.h"
 #include "platform/fltk/FltkServices.h"
-#include "platform/x11/X11Scale.h"
 
 namespace emberhall {
 
@@ -216,15 +213,7 @@ void ApplyDialogLook() {
   Fl_Tooltip::textcolor(FL_BLACK);
 }
 
-double DialogScale() {
-  static double scale = 0;
-  if (scale == 0) {
-    if (!DisplayAvailable()) return 1.0;
-    fl_open_display();
-    scale = X11ScaleFactor(fl_display);
-  }
-  return scale;
-}
+double DialogScale() { return DisplayScale(); }
 
 int DialogFont() { return kBoldSans; }
 int DialogFontSize() { return ScaleLength(12, DialogScale()); }

@@ -12,17 +12,38 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/x11/X11Scale.h"
+
 namespace emberhall {
 
+namespace {
+
+// Whether the display answers (-1: not asked yet), and its desktop's scale.
+int displayKnown = -1;
+double displayScale = 1.0;
+
+void AskDisplay() {
+  if (displayKnown >= 0) return;
+  const char* name = std::getenv("DISPLAY");
+  Display* d = (name && *name) ? XOpenDisplay(nullptr) : nullptr;
+  displayKnown = d != nullptr;
+  if (!d) return;
+  // Read here, on this short connection: the toolkit's own is opened only
+  // when a dialog shows.
+  displayScale = X11ScaleFactor(d);
+  XCloseDisplay(d);
+}
+
+}  // namespace
+
 bool DisplayAvailable() {
-  static int known = -1;
-  if (known < 0) {
-    const char* name = std::getenv("DISPLAY");
-    Display* d = (name && *name) ? XOpenDisplay(nullptr) : nullptr;
-    known = d != nullptr;
-    if (d) XCloseDisplay(d);
-  }
-  return known == 1;
+  AskDisplay();
+  return displayKnown == 1;
+}
+
+double DisplayScale() {
+  AskDisplay();
+  return displayScale;
 }
 
 void TFltkMessageBoxes::Show(const std::string& Text, const std::string& Caption, TMessageIcon Icon) {

@@ -10,6 +10,8 @@ namespace emberhall {
 
 // True when an X display can be opened (FLTK would exit without one).
 bool DisplayAvailable();
+// The desktop's scale factor of that display (1.0 without one).
+double DisplayScale();
 
 // FLTK's alert when a display is available and EMBERHALL_MESSAGES is not
 // "stderr"; otherwise one line "Caption: Text" on stderr. Never waits for a
