@@ -54,6 +54,12 @@ double ScaleOfDpi(unsigned Dpi) {
   return std::clamp(Dpi / 96.0, kMinDesktopScale, kMaxDesktopScale);
 }
 
+double ScaleThatFits(double Scale, int ScreenWidth, int ScreenHeight, int Width, int Height) {
+  if (ScreenWidth <= 0 || ScreenHeight <= 0 || Width <= 0 || Height <= 0) return Scale;
+  const double fits = std::min(static_cast<double>(ScreenWidth) / Width, static_cast<double>(ScreenHeight) / Height);
+  return std::max(kMinDesktopScale, std::min(Scale, fits));
+}
+
 int ScaleLength(int Value, double Scale) { return static_cast<int>(std::lround(Value * Scale)); }
 
 TScaledBox ScaleBox(int Left, int Top, int Width, int Height, double Scale) {

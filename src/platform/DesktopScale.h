@@ -24,6 +24,10 @@ double DesktopScale(const char* GdkScale, const char* QtScaleFactor, const char*
 // The same factor from Windows' dots per inch (96 = 1.0).
 double ScaleOfDpi(unsigned Dpi);
 
+// The scale lowered, when needed, so that a window of Width x Height at 1.0
+// still fits on a screen of ScreenWidth x ScreenHeight (never below 1.0).
+double ScaleThatFits(double Scale, int ScreenWidth, int ScreenHeight, int Width, int Height);
+
 // A rectangle of a layout at a scale. Its edges are rounded, not its size,
 // so that rectangles that touch at 1.0 still touch; at 1.0 nothing changes.
 struct TScaledBox {

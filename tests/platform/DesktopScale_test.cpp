@@ -42,6 +42,11 @@ TEST(DesktopScale, ReadFromTheDesktopsSettingsInOrder) {
   EXPECT_DOUBLE_EQ(ScaleOfDpi(96), 1.0);
   EXPECT_DOUBLE_EQ(ScaleOfDpi(192), 2.0);
   EXPECT_DOUBLE_EQ(ScaleOfDpi(0), 1.0);
+  // A 640 x 480 dialog stays on the screen: the scale comes down to fit, not below 1.
+  struct Fit { double scale; int w, h; double fits; };
+  for (const Fit f : {Fit{2, 1280, 1024, 2}, Fit{3, 1280, 1024, 2}, Fit{4, 3840, 2160, 4}, Fit{2, 800, 600, 1.25},
+                      Fit{2, 640, 400, 1}, Fit{2, 0, 0, 2}})
+    EXPECT_DOUBLE_EQ(ScaleThatFits(f.scale, f.w, f.h, 640, 480), f.fits) << f.scale << " " << f.w << "x" << f.h;
 }
 
 TEST(DesktopScale, TheDialogLayoutAtOneIsTodaysAndAtTwoIsDoubled) {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/DesktopScale.h"
 #include "platform/x11/X11Scale.h"
 
 namespace emberhall {
@@ -30,7 +31,9 @@ void AskDisplay() {
   if (!d) return;
   // Read here, on this short connection: the toolkit's own is opened only
   // when a dialog shows.
-  displayScale = X11ScaleFactor(d);
+  // A dialog of 640 x 480 at 96 dpi stays within the screen at the scale.
+  displayScale = ScaleThatFits(X11ScaleFactor(d), DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)),
+                               640, 480);
   XCloseDisplay(d);
 }
 
