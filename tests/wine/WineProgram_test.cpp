@@ -154,6 +154,25 @@ class WineProgramTest : public ProgramTest {
     ASSERT_EQ(r.ExitCode, 0) << r.Output;
   }
   static std::string Query(const char* Key) { return RunCommand(Wine("reg query " + Quoted(Key))).Output; }
+  // A click in the middle of a box of the window.
+  void Click(Window W, TRect Box) {
+    XWarpPointer(probe, None, W, 0, 0, 0, 0, (Box.X0 + Box.X1) / 2, (Box.Y0 + Box.Y1) / 2);
+    XSync(probe, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    XTestFakeButtonEvent(probe, 1, True, CurrentTime);
+    XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+    XSync(probe, False);
+  }
+  // Whole on the screen (a window partly off it cannot be read back).
+  void ExpectOnScreen(Window W) {
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    Window child = 0;
+    ASSERT_TRUE(XGetWindowAttributes(probe, W, &a));
+    XTranslateCoordinates(probe, W, DefaultRootWindow(probe), 0, 0, &x, &y, &child);
+    ASSERT_TRUE(x >= 0 && y >= 0 && x + a.width <= DisplayWidth(probe, 0) && y + a.height <= DisplayHeight(probe, 0))
+        << a.width << " x " << a.height << " at " << x << ", " << y;
+  }
 
   TPicture Screen() { return GrabWindow(probe, DefaultRootWindow(probe)); }
   // Waits (up to 60 s: Wine and the software renderer start slowly) until
@@ -266,14 +285,7 @@ TEST_F(WineProgramTest, SettingsDialogShowsItsControlsAndOKStoresTheValuesAtTheD
     }
     ASSERT_NE(w, 0u) << ReadFile(errorFile);
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // drawn whole
-    // Whole on the screen (a window partly off it cannot be read back).
-    XWindowAttributes a{};
-    int x = 0, y = 0;
-    Window child = 0;
-    ASSERT_TRUE(XGetWindowAttributes(probe, w, &a));
-    XTranslateCoordinates(probe, w, DefaultRootWindow(probe), 0, 0, &x, &y, &child);
-    ASSERT_TRUE(x >= 0 && y >= 0 && x + a.width <= DisplayWidth(probe, 0) && y + a.height <= DisplayHeight(probe, 0))
-        << a.width << " x " << a.height << " at " << x << ", " << y;
+        ASSERT_NO_FATAL_FAILURE(ExpectOnScreen(w));
     const TPicture p = GrabWindow(probe, w);
     Save(p, run.Picture);
     EXPECT_EQ(p.W, ScaleLength(emberhall::layout::ClientWidth, scale));
@@ -291,14 +303,27 @@ TEST_F(WineProgramTest, SettingsDialogShowsItsControlsAndOKStoresTheValuesAtTheD
     const TRect group = Place(emberhall::layout::GroupGraphic, scale);
     run.CaptionHeight = TextHeight(p, {group.X0 + 2, group.Y0, group.X1 - 2, group.Y0 + ScaleLength(16, scale)});
     EXPECT_EQ(Query(kUserKey).find("FlameColorIndex"), std::string::npos) << "nothing stored before OK";
+    // The About box (520 x 196 at 96 dpi) at the same scale, its title at
+    // the top of its text column; Enter closes it.
+    Click(w, Place(emberhall::layout::ButtonAbout, scale));
+    Window about = 0;
+    for (int i = 0; i < 100 && !about; ++i) {
+      about = FindNamed(probe, DefaultRootWindow(probe), "About Emberhall Screen Saver");
+      if (!about) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(about, 0u) << ReadFile(errorFile);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_NO_FATAL_FAILURE(ExpectOnScreen(about));
+    const TPicture box = GrabWindow(probe, about);
+    Save(box, std::string(run.Picture) + "-about");
+    EXPECT_EQ(box.W, ScaleLength(520, scale));
+    EXPECT_EQ(box.H, ScaleLength(196, scale));
+    const TRect title = Place({188, 12, 320, 24}, scale);
+    EXPECT_GE(TextHeight(box, title), ScaleLength(8, scale)) << "the title's text, as large as the scale";
+    Press(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // A click on OK, where the dialog's layout puts it at this scale.
-    const TRect ok = Place(emberhall::layout::ButtonOk, scale);
-    XWarpPointer(probe, None, w, 0, 0, 0, 0, (ok.X0 + ok.X1) / 2, (ok.Y0 + ok.Y1) / 2);
-    XSync(probe, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XTestFakeButtonEvent(probe, 1, True, CurrentTime);
-    XTestFakeButtonEvent(probe, 1, False, CurrentTime);
-    XSync(probe, False);
+    Click(w, Place(emberhall::layout::ButtonOk, scale));
     EXPECT_EQ(WaitEnd(std::chrono::milliseconds(10000)), 0) << ReadFile(errorFile);
     const std::string stored = Query(kUserKey);
     for (const char* name : {"FireplaceIndex", "FlameColorIndex", "FlameWidth", "FlameDecay", "ClockMode", "CrackleSound"})
