@@ -27,6 +27,8 @@ const wchar_t* const kPanelClass = L"EmberhallPanel";
 // A combo box's window reaches this far below the closed box for its list
 // (at 96 dpi).
 constexpr int kComboListHeight = 160;
+// Longer tooltips wrap at this width (at 96 dpi).
+constexpr int kTipWidth = 400;
 // Window properties: the control of a native window, a form's tooltip
 // window and its default button.
 const wchar_t* const kControlProp = L"EmberhallControl";
@@ -157,11 +159,11 @@ void UpdateLabelStyle(::HWND Wnd, const std::wstring& Text) {
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Root, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
   if (!tips) return nullptr;
-  SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, ScaleOf(ControlOfWindow(Handle(Root))))),
-               FALSE);
+  const double scale = ScaleOf(ControlOfWindow(Handle(Root)));
+  SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, scale)), FALSE);
   SendMessageW(tips, TTM_SETTIPBKCOLOR, kTipBackground, 0);
   SendMessageW(tips, TTM_SETTIPTEXTCOLOR, RGB(0, 0, 0), 0);
-  SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, 400);
+  SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, ScaleLength(kTipWidth, scale));
   SetPropW(Root, kTipsProp, tips);
   return tips;
 }
@@ -358,8 +360,10 @@ void ScaleFormControls(TPanel& Client, double Scale) {
   if (!root) return;
   Client.Native()->Scale = Scale;
   PlaceAgain(&Client, Scale);
-  if (auto tips = static_cast<::HWND>(GetPropW(root, kTipsProp)))
+  if (auto tips = static_cast<::HWND>(GetPropW(root, kTipsProp))) {
     SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(false, Scale)), FALSE);
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, ScaleLength(kTipWidth, Scale));
+  }
   RedrawWindow(root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
