@@ -275,10 +275,10 @@ bool TCustomGLApplication::FramePassDue() {
     FFrameWait = fwWoken;
     const uint32_t now = timer.Running ? timer.GetTime().Elapsed : 0;
     // Once the slot is over the frame is late: it waits for the answer
-    // (which wakes the loop) up to one frame's time, instead of spinning.
+    // (which wakes the loop at once) instead of spinning, whatever the limit.
     uint32_t wait = FPacer.MillisecondsToNextFrame(now);
-    if (wait == 0) wait = FPacer.Limit() > 0 ? 1000 / static_cast<uint32_t>(FPacer.Limit()) : kLateFrameWaitMilliseconds;
-    if (Application) Application->SetIdleWait(static_cast<int>(std::clamp<uint32_t>(wait, 1, kLateFrameWaitMilliseconds)));
+    if (wait == 0) wait = kLateFrameWaitMilliseconds;
+    if (Application) Application->SetIdleWait(static_cast<int>(std::min(wait, kLateFrameWaitMilliseconds)));
     return false;
   }
   if (FPacer.Limit() == 0 || !timer.Running) return true;  // no limit, or the very first pass

@@ -210,8 +210,11 @@ void TFormSettings::GLScreenSaverStartOpenGL(TObject*) {
 }
 
 void TFormSettings::ScaleFPSText() {
+  // In the dialog's preview the text goes with the dialog, whose scale may
+  // have been lowered to fit the screen.
   const TCustomGLWindow* window = GLScreenSaver->Window;
-  FTextScale = Platform().Windows->ScaleFactor(window ? window->Handle() : 0);
+  FTextScale = GLWindow->ParentControl ? FWindow->Scale()
+                                       : Platform().Windows->ScaleFactor(window ? window->Handle() : 0);
   if (SceneFont && !SceneFont->Built) {
     // 16 x 16 cells of 256 glyphs; the texture's side a power of two.
     SceneFont->FontCellSize = ScaleLength(16, FTextScale);

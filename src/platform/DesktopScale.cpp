@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace emberhall {
 
@@ -40,12 +41,23 @@ std::optional<double> Factor(const char* Text, double Unit) {
   return std::clamp(*value / Unit, kMinDesktopScale, kMaxDesktopScale);
 }
 
+// The first word of a resource value, as the font library reads Xft.dpi:
+// whatever follows the number after a space or a carriage return is not
+// part of it ("192 ! note", "192\r" from a resource file with CR LF).
+std::string FirstWord(const char* Text) {
+  const std::string_view text(Text);
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  return std::string(text.substr(start, text.find_first_of(" \t\r\n", start) - start));
+}
+
 }  // namespace
 
 double DesktopScale(const char* GdkScale, const char* QtScaleFactor, const char* XftDpi) {
   if (const auto f = Factor(GdkScale, 1.0)) return *f;
   if (const auto f = Factor(QtScaleFactor, 1.0)) return *f;
-  if (const auto f = Factor(XftDpi, 96.0)) return *f;
+  if (XftDpi)
+    if (const auto f = Factor(FirstWord(XftDpi).c_str(), 96.0)) return *f;
   return 1.0;
 }
 

@@ -17,8 +17,9 @@ constexpr double kMaxDesktopScale = 4.0;
 std::optional<double> ParseDecimal(std::string_view Text);
 
 // What the desktop says, in this order: GDK_SCALE, QT_SCALE_FACTOR, the
-// Xft.dpi resource divided by 96. A missing or unreadable value is passed
-// over; without any the factor is 1.0. Kept within the limits above.
+// Xft.dpi resource divided by 96 (its first word, as the font library reads
+// it). A missing or unreadable value is passed over; without any the factor
+// is 1.0. Kept within the limits above.
 double DesktopScale(const char* GdkScale, const char* QtScaleFactor, const char* XftDpi);
 
 // The same factor from Windows' dots per inch (96 = 1.0).

@@ -34,6 +34,9 @@ TEST(DesktopScale, ReadFromTheDesktopsSettingsInOrder) {
       {nullptr, nullptr, "0", 1.0},
       {nullptr, nullptr, "nan", 1.0},
       {nullptr, nullptr, "1.9.2", 1.0},
+      {nullptr, nullptr, "192 ! a note", 2.0},  // the first word, as the font library reads it
+      {nullptr, nullptr, "192\r", 2.0},
+      {"2 x", nullptr, "96", 1.0},              // an environment variable is read whole
       {nullptr, nullptr, "9999999999999", 1.0},
   };
   for (const Case& c : cases)

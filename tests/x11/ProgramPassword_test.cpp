@@ -9,6 +9,8 @@
 #include <X11/extensions/Xfixes.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,7 +54,7 @@ class ProgramPasswordTest : public ProgramTest {
     for (unsigned i = 0; i < n && !found; ++i) {
       XWindowAttributes a{};
       found = XGetWindowAttributes(probe, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
-              a.width == 460 * promptScale && a.height == 170 * promptScale;
+              a.width == promptWidth && a.height == promptHeight;
       if (found) promptX = a.x, promptY = a.y;
     }
     if (children) XFree(children);
@@ -82,7 +84,7 @@ class ProgramPasswordTest : public ProgramTest {
   TThrowawayUser user{"ehpw", kPassword};
   TTempDir programDir;
   int promptX = -1, promptY = -1;  // where the prompt was last seen
-  int promptScale = 1;             // the desktop's scale it is drawn at
+  int promptWidth = 460, promptHeight = 170;  // its size at the desktop's scale
 };
 
 }  // namespace
@@ -110,20 +112,28 @@ TEST_F(ProgramPasswordTest, WrongPasswordKeepsTheSaverAndTheRightOneEndsIt) {
 
 // Escape returns to the fire. The prompt stands in the middle of the screen,
 // or of the first monitor where XRandR divides the screen into several; at
-// Xft.dpi 192 it is twice as large.
+// Xft.dpi 192 it is twice as large, and at GDK_SCALE=4 as large as fits on
+// the screen with a margin.
 TEST_F(ProgramPasswordTest, EscapeReturnsToTheFire) {
   const int w = DisplayWidth(probe, DefaultScreen(probe)), h = DisplayHeight(probe, DefaultScreen(probe));
+  const double fit = std::min({4.0, w / 500.0, h / 210.0});  // 20 pixels around it at 1.0
   const struct {
     const char* Name;
     bool Halves;
-    int Scale, X, Y;
-  } cases[] = {{"one monitor", false, 1, (w - 460) / 2, (h - 170) / 2},
-               {"two halves", true, 1, (w / 2 - 460) / 2, (h - 170) / 2},
-               {"at 192 dpi", false, 2, (w - 920) / 2, (h - 340) / 2}};
+    int Dpi;
+    const char* GdkScale;
+    int Width, Height;
+  } cases[] = {{"one monitor", false, 96, "", 460, 170},
+               {"two halves", true, 96, "", 460, 170},
+               {"at 192 dpi", false, 192, "", 920, 340},
+               {"at GDK_SCALE=4", false, 96, "4", static_cast<int>(std::lround(460 * fit)),
+                static_cast<int>(std::lround(170 * fit))}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDesktopDpi dpi(96 * c.Scale);
-    promptScale = c.Scale;
+    TDesktopDpi dpi(c.Dpi);
+    environment = {{"GDK_SCALE", c.GdkScale}};
+    promptWidth = c.Width, promptHeight = c.Height;
+    const int areaWidth = c.Halves ? w / 2 : w;
     if (c.Halves) {
       const std::string half = std::to_string(w / 2) + "/169x" + std::to_string(h) + "/271+";
       ASSERT_EQ(std::system(("xrandr --setmonitor ehpw-left " + half + "0+0 screen >/dev/null 2>&1").c_str()), 0);
@@ -138,8 +148,8 @@ TEST_F(ProgramPasswordTest, EscapeReturnsToTheFire) {
       (void)std::system("xrandr --delmonitor ehpw-left >/dev/null 2>&1");
     }
     ASSERT_TRUE(prompted);
-    EXPECT_EQ(promptX, c.X);
-    EXPECT_EQ(promptY, c.Y);
+    EXPECT_EQ(promptX, (areaWidth - c.Width) / 2);
+    EXPECT_EQ(promptY, (h - c.Height) / 2);
     Press(XK_Escape);
     ASSERT_TRUE(WaitPrompt(false, std::chrono::milliseconds(3000)));
     EXPECT_EQ(WaitEnd(std::chrono::milliseconds(300)), -1);

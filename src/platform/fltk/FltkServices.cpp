@@ -8,11 +8,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/DesktopScale.h"
+#include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11Scale.h"
 
 namespace emberhall {
@@ -31,9 +33,14 @@ void AskDisplay() {
   if (!d) return;
   // Read here, on this short connection: the toolkit's own is opened only
   // when a dialog shows.
-  // A dialog of 640 x 480 at 96 dpi stays within the screen at the scale.
-  displayScale = ScaleThatFits(X11ScaleFactor(d), DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)),
-                               640, 480);
+  // A dialog of 640 x 480 at 96 dpi stays within the smallest monitor (or
+  // the screen) at the scale, wherever it is placed.
+  int width = DisplayWidth(d, DefaultScreen(d)), height = DisplayHeight(d, DefaultScreen(d));
+  for (const TMonitorRect& m : X11Monitors(d, DefaultRootWindow(d))) {
+    width = std::min(width, m.Width);
+    height = std::min(height, m.Height);
+  }
+  displayScale = ScaleThatFits(X11ScaleFactor(d), width, height, 640, 480);
   XCloseDisplay(d);
 }
 

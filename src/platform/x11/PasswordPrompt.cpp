@@ -75,9 +75,8 @@ std::string Utf8OfLatin1(const char* Text, int Length) {
 
 class TPromptWindow {
  public:
-  TPromptWindow(Display* D, const std::string& Title) : d(D), title(Title), scale(X11ScaleFactor(D)) {
+  TPromptWindow(Display* D, const std::string& Title) : d(D), title(Title) {
     const int screen = DefaultScreen(d);
-    const int width = P(kWidth), height = P(kHeight);
     XSetWindowAttributes a{};
     a.override_redirect = True;
     a.background_pixel = 0x1C1814;
@@ -87,6 +86,9 @@ class TPromptWindow {
     TMonitorRect area{0, 0, DisplayWidth(d, screen), DisplayHeight(d, screen)};
     const std::vector<TMonitorRect> monitors = X11MonitorRects(RootWindow(d, screen));
     if (!monitors.empty()) area = monitors.front();
+    // At the desktop's scale, as long as the prompt fits on that monitor.
+    scale = ScaleThatFits(X11ScaleFactor(d), area.Width, area.Height, kWidth + 40, kHeight + 40);
+    const int width = P(kWidth), height = P(kHeight);
     const int x = area.X + (area.Width - width) / 2, y = area.Y + (area.Height - height) / 2;
     w = XCreateWindow(d, RootWindow(d, screen), x, y, width, height, P(2), CopyFromParent, InputOutput,
                       CopyFromParent, CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWEventMask, &a);
@@ -172,7 +174,7 @@ class TPromptWindow {
 
   Display* d;
   std::string title;
-  double scale;
+  double scale = 1.0;
   Window w = 0;
   GC gc = nullptr;
   XftDraw* draw = nullptr;

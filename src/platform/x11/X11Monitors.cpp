@@ -33,18 +33,23 @@ bool ScreenRect(Display* d, Window w, TMonitorRect& Rect, Window& Root) {
 
 }  // namespace
 
-std::vector<TMonitorRect> X11MonitorRects(unsigned long Window) {
-  Display* d = GLXDisplay();
-  if (!d || !Window || !HasMonitors(d)) return {};
-  TMonitorRect window;
-  ::Window root = 0;
-  if (!ScreenRect(d, Window, window, root)) return {};
+std::vector<TMonitorRect> X11Monitors(Display* D, unsigned long Root) {
+  if (!D || !Root || !HasMonitors(D)) return {};
   int count = 0;
-  XRRMonitorInfo* info = XRRGetMonitors(d, root, True, &count);
+  XRRMonitorInfo* info = XRRGetMonitors(D, Root, True, &count);
   std::vector<TMonitorRect> monitors;
   for (int i = 0; info && i < count; ++i) monitors.push_back({info[i].x, info[i].y, info[i].width, info[i].height});
   if (info) XRRFreeMonitors(info);
-  return MonitorPartsOfWindow(monitors, window);
+  return monitors;
+}
+
+std::vector<TMonitorRect> X11MonitorRects(unsigned long Window) {
+  Display* d = GLXDisplay();
+  if (!d || !Window) return {};
+  TMonitorRect window;
+  ::Window root = 0;
+  if (!ScreenRect(d, Window, window, root)) return {};
+  return MonitorPartsOfWindow(X11Monitors(d, root), window);
 }
 
 }  // namespace emberhall
