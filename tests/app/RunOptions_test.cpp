@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 using namespace emberhall;
 
@@ -233,12 +234,7 @@ TEST(RunOptions, EveryArgumentOfTheSettingsDescriptionIsAnOption) {
 // Every command line of the options fuzz corpus is taken apart or refused
 // cleanly, and what is taken keeps to its ranges and reads back the same.
 TEST(FuzzCorpus, RunOptionsReplay) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(EMBERHALL_FUZZ_CORPUS "/options")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseRunOptionBytes(bytes.data(), bytes.size())) << entry.path();
-    ++replayed;
-  }
-  EXPECT_GE(replayed, 8);
+  const auto inputs = test::ReadFolderFiles(EMBERHALL_FUZZ_CORPUS "/options");
+  for (const test::TFolderFile& f : inputs) EXPECT_TRUE(ParseRunOptionBytes(f.Bytes.data(), f.Bytes.size())) << f.Path;
+  EXPECT_GE(inputs.size(), 8u);
 }

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "fireplace/DialogLayout.h"
+#include "support/TestSupport.h"
 
 namespace emberhall {
 bool ReadScaleBytes(const uint8_t* Data, size_t Size);  // fuzz/ScaleTextTarget.cpp
@@ -72,14 +70,9 @@ TEST(DesktopScale, TheDialogLayoutAtOneIsTodaysAndAtTwoIsDoubled) {
 }
 
 TEST(DesktopScale, EveryScaleSettingOfTheFuzzCorpusIsReadOrPassedOver) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(EMBERHALL_FUZZ_CORPUS "/scale")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ReadScaleBytes(bytes.data(), bytes.size())) << entry.path();
-    ++replayed;
-  }
-  EXPECT_GE(replayed, 10);
+  const auto inputs = test::ReadFolderFiles(EMBERHALL_FUZZ_CORPUS "/scale");
+  for (const test::TFolderFile& f : inputs) EXPECT_TRUE(ReadScaleBytes(f.Bytes.data(), f.Bytes.size())) << f.Path;
+  EXPECT_GE(inputs.size(), 10u);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 #include "platform/x11/DisplayRecord.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
 
 namespace emberhall {
 bool ParseDisplayRecordBytes(const uint8_t* Data, size_t Size);
@@ -67,14 +65,9 @@ TEST(DisplayRecord, MissingOrOutOfRangeFieldsRefuseTheRecord) {
 // Every input of the display-record fuzz corpus is read without a crash,
 // and what parses survives its own text form.
 TEST(FuzzCorpus, DisplayRecordsReplay) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(EMBERHALL_FUZZ_CORPUS "/record")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ParseDisplayRecordBytes(bytes.data(), bytes.size())) << entry.path();
-    ++replayed;
-  }
-  EXPECT_GE(replayed, 6);
+  const auto inputs = test::ReadFolderFiles(EMBERHALL_FUZZ_CORPUS "/record");
+  for (const test::TFolderFile& f : inputs) EXPECT_TRUE(ParseDisplayRecordBytes(f.Bytes.data(), f.Bytes.size())) << f.Path;
+  EXPECT_GE(inputs.size(), 6u);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace emberhall {
 void LoadWaveBytes(const uint8_t* Data, size_t Size);
@@ -13,14 +12,9 @@ namespace {
 // Every input of the WAV fuzz corpus loads without a crash (the sanitizer
 // configuration also checks memory and undefined behaviour).
 TEST(FuzzCorpus, WaveFilesReplay) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(EMBERHALL_FUZZ_CORPUS "/sound")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadWaveBytes(bytes.data(), bytes.size());
-    ++replayed;
-  }
-  EXPECT_GE(replayed, 8);
+  const auto inputs = test::ReadFolderFiles(EMBERHALL_FUZZ_CORPUS "/sound");
+  for (const test::TFolderFile& f : inputs) LoadWaveBytes(f.Bytes.data(), f.Bytes.size());
+  EXPECT_GE(inputs.size(), 8u);
 }
 
 }  // namespace

@@ -3,10 +3,9 @@
 // behaviour; the targets abort where their results do not hold together).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include "support/TestSupport.h"
 
 namespace emberhall {
 void LoadSceneDescriptionBytes(const uint8_t* Data, size_t Size);
@@ -18,14 +17,9 @@ namespace {
 
 // Replays the corpus folder through Target; returns how many inputs it had.
 int Replay(const char* Folder, void (*Target)(const uint8_t*, size_t)) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(EMBERHALL_FUZZ_CORPUS "/") + Folder)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Target(bytes.data(), bytes.size());
-    ++replayed;
-  }
-  return replayed;
+  const auto inputs = test::ReadFolderFiles(std::string(EMBERHALL_FUZZ_CORPUS "/") + Folder);
+  for (const test::TFolderFile& f : inputs) Target(f.Bytes.data(), f.Bytes.size());
+  return static_cast<int>(inputs.size());
 }
 
 TEST(FuzzCorpus, EveryCorpusReplays) {

@@ -13,6 +13,15 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+std::vector<TFolderFile> ReadFolderFiles(const std::string& Folder) {
+  std::vector<TFolderFile> files;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
+    const std::string bytes = ReadFile(entry.path());
+    files.push_back({entry.path(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  }
+  return files;
+}
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << text;

@@ -2,6 +2,7 @@
 // platform services, and an application object per test.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ class TTempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// The files of a folder (a fuzz corpus) with their bytes.
+struct TFolderFile {
+  std::string Path;
+  std::vector<uint8_t> Bytes;
+};
+std::vector<TFolderFile> ReadFolderFiles(const std::string& Folder);
 
 struct TCommandRun {
   int ExitCode = -1;
