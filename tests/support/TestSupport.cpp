@@ -16,8 +16,8 @@ std::string ReadFile(const std::string& path) {
 std::vector<TFolderFile> ReadFolderFiles(const std::string& Folder) {
   std::vector<TFolderFile> files;
   for (const auto& entry : std::filesystem::directory_iterator(Folder)) {
-    const std::string bytes = ReadFile(entry.path());
-    files.push_back({entry.path(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    const std::string path = entry.path().string(), bytes = ReadFile(path);
+    files.push_back({path, std::vector<uint8_t>(bytes.begin(), bytes.end())});
   }
   return files;
 }
